@@ -1,0 +1,20 @@
+// Block reading for the line reader: bytes are read from a descriptor in
+// blocks, while the logical position (what the caller has consumed) stays
+// exact for the writers that change a file in place.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+
+// Reads up to n bytes at the logical position; returns the count (0 at the
+// end of the file) or -1 on a read error.
+ssize_t BuforOdczytuCzytaj(int plik, void* cel, std::size_t n);
+// True when bytes read ahead are still waiting for the caller.
+bool BuforOdczytuMaDane(int plik);
+// Puts the descriptor's offset back at the logical position and drops what
+// was read ahead (before a seek or a write on the same descriptor).
+void BuforOdczytuWyrownaj(int plik);
+// Drops what was read ahead without moving the descriptor (it was closed or
+// opened anew).
+void BuforOdczytuZapomnij(int plik);

@@ -1,0 +1,49 @@
+// Which programs carry passwords in which fields of their data lines.
+#include "frame/hasla.h"
+
+#include <cstring>
+
+#include "frame/linie.h"
+
+PolaHasel AktualnePolaHasel;
+
+namespace {
+
+struct WierszHasel {
+  const char* Program;
+  PolaHasel Pola;
+};
+
+// One row per program whose input or output lines hold a password field.
+constexpr WierszHasel TablicaPolHasel[] = {
+    {"", {}},  // placeholder: the cashier programs add their rows here
+};
+
+}  // namespace
+
+PolaHasel PolaHaselProgramu(const char* nazwa) {
+  if (nazwa == nullptr || *nazwa == '\0') return {};
+  for (const auto& w : TablicaPolHasel)
+    if (std::strcmp(w.Program, nazwa) == 0) return w.Pola;
+  return {};
+}
+
+void ZamaskowanieHaselWLinii(Napis& linia, const uint8_t (&pola)[4]) {
+  if (linia.empty() || linia[0] != ZnakRozpoczynajacyDane) return;
+  bool jest = false;
+  for (uint8_t p : pola) jest = jest || p != 0;
+  if (!jest) return;
+  unsigned pole = 1;
+  for (std::size_t i = 1; i < linia.size(); ++i) {
+    char c = linia[i];
+    if (c == ZnakOddzielajacyDane) {
+      ++pole;
+      continue;
+    }
+    for (uint8_t p : pola)
+      if (p != 0 && p == pole) {
+        linia.UstawZnak(i, '*');
+        break;
+      }
+  }
+}

@@ -1,0 +1,233 @@
+// Data-file lines and the output header.
+#include "frame/linie.h"
+
+#include <unistd.h>
+
+#include <cstring>
+
+#include "frame/bledy.h"
+#include "frame/bufodczyt.h"
+#include "frame/message.h"
+#include "frame/raport.h"
+#include "frame/skladnia.h"
+#include "frame/syspliki.h"
+#include "frame/sysproc.h"
+#include "link/msgqueue.h"
+#include "link/parametr.h"
+
+Napis KoniecLiniiTekstu("\r\n");
+uint8_t OdczytanaLiniaBylaZakonczonaZnakiemKoncaLinii = 1;
+uint8_t OdczytanaLiniaZawieralaTylkoZnakKoncaLinii = 0;
+uint8_t OdczytanaLiniaBylaZaDluga = 0;
+uint8_t LicznikLiniiNaglowkaZPlikuWejsciowego = 0;
+
+namespace {
+
+// Tells the server how far the run has got, when a queue is bound and the
+// count is due.
+void SygnalizacjaLicznikaDoSerwera(char kod, int32_t licznik, uint32_t coIle, const char* zakonczenie) {
+  if (GetMsgID_() == 0 || coIle == 0 || licznik <= 0 || static_cast<uint32_t>(licznik) % coIle != 0) return;
+  MsgToServer_(kod, licznik);
+  if (DebugowacDzialanieFunkcji)
+    Printf(0, "%s%s%s%d%s", "###DRIVER: ", NazwaFunkcji, ", PID=", static_cast<int32_t>(getpid()), zakonczenie);
+}
+
+}  // namespace
+
+bool OdczytanoZPlikuLinie(int plik, Napis& tekst) {
+  tekst.Wyczysc();
+  OdczytanaLiniaZawieralaTylkoZnakKoncaLinii = 0;
+  OdczytanaLiniaBylaZaDluga = 0;
+  auto& r = DaneKompletneDoRaportu;
+  const bool komentarze = PlikKomentarzy != -1 && plik == PlikKomentarzy;
+  if (!komentarze) {
+    if (plik == PlikWejsciowy)
+      r.Wejscie.Linie++;
+    else if (plik == r.OstatniPlik)
+      r.Inny.Linie++;
+    else
+      r.Inny.Linie = 1;
+  }
+
+  const std::string_view koniec = KoniecLiniiTekstu.Widok();
+  char linia[DlugoscBuforaNapisu + 8];
+  std::size_t dlugosc = 0;
+  char oczekujace[DlugoscBuforaNapisu];
+  std::size_t dopasowane = 0;
+  bool zaDluga = false;
+
+  auto doTekstu = [&](const char* z, std::size_t n) {
+    if (zaDluga) return;
+    if (dlugosc + n > MaksymalnaDlugoscNapisu) {
+      zaDluga = true;
+      return;
+    }
+    std::memcpy(linia + dlugosc, z, n);
+    dlugosc += n;
+  };
+
+  bool koniecLinii = false;
+  while (!Moje_feof(plik)) {
+    OdczytanaLiniaBylaZakonczonaZnakiemKoncaLinii = 0;
+    uint8_t bajt;
+    if (!OdczytanoMoim_fgetc(plik, &bajt)) break;
+    oczekujace[dopasowane] = static_cast<char>(bajt);
+    if (koniec.empty() || static_cast<char>(bajt) != koniec[dopasowane]) {
+      doTekstu(oczekujace, dopasowane + 1);
+      dopasowane = 0;
+      continue;
+    }
+    if (dopasowane + 1 == koniec.size()) {
+      koniecLinii = true;
+      break;
+    }
+    ++dopasowane;
+  }
+  if (!koniecLinii && dopasowane) doTekstu(oczekujace, dopasowane);
+
+  if (zaDluga) {
+    // A line over the limit is a malformed line: nothing of it is used.
+    OdczytanaLiniaBylaZaDluga = 1;
+    dlugosc = 0;
+  } else if (koniecLinii) {
+    OdczytanaLiniaZawieralaTylkoZnakKoncaLinii = dlugosc == 0;
+    OdczytanaLiniaBylaZakonczonaZnakiemKoncaLinii = 1;
+  }
+  tekst.Ustaw(std::string_view(linia, dlugosc));
+
+  if (!komentarze) {
+    if (plik == PlikWejsciowy) {
+      r.Wejscie.Tekst = tekst;
+      r.Wejscie.NumerPola = 0;
+    } else {
+      r.Inny.Tekst = tekst;
+      r.Inny.NumerPola = 0;
+    }
+    r.OstatniPlik = static_cast<uint8_t>(plik < 0 || plik > 254 ? 255 : plik);
+  }
+  return !tekst.empty();
+}
+
+bool OdczytanoZPlikuKonkretnaLinie(int plik, char znak, Napis& tekst, uint8_t* zlyFormat) {
+  for (;;) {
+    if (OdczytanoZPlikuLinie(plik, tekst)) {
+      if (tekst[0] == znak) break;
+      if (tekst[0] == ZnakRozpoczynajacyKomentarz) continue;
+      tekst.Wyczysc();
+      if (zlyFormat) *zlyFormat = 1;
+      return false;
+    }
+    if (OdczytanaLiniaZawieralaTylkoZnakKoncaLinii) continue;
+    // End of file or a read failure; a line over the limit is a malformed line.
+    if (zlyFormat) *zlyFormat = OdczytanaLiniaBylaZaDluga ? 1 : 0;
+    return false;
+  }
+  Napis reszta(tekst.Widok().substr(1));
+  tekst = reszta;
+  if (zlyFormat) *zlyFormat = 0;
+  return true;
+}
+
+bool OdczytanoZPlikuLinieDanych(int plik, Napis& tekst, uint8_t* zlyFormat) {
+  if (!OdczytanoZPlikuKonkretnaLinie(plik, ZnakRozpoczynajacyDane, tekst, zlyFormat)) return false;
+  if (plik == PlikWejsciowy && LicznikLiniiNaglowkaZPlikuWejsciowego > 2) {
+    auto& w = DaneKompletneDoRaportu.Wejscie;
+    w.LinieDanych++;
+    SygnalizacjaLicznikaDoSerwera('L', w.LinieDanych, CoIleSygnalizowacLicznikOdczytanychLiniiDanychZPlikuWejsciowego,
+                                  " poslal komunikat LINES do Serwera ###\n");
+  }
+  return true;
+}
+
+bool OdczytanoZPlikuLinieNaglowka(int plik, Napis& tekst, uint8_t* zlyFormat) {
+  if (!OdczytanoZPlikuKonkretnaLinie(plik, ZnakRozpoczynajacyNaglowek, tekst, zlyFormat)) return false;
+  if (plik == PlikWejsciowy && LicznikLiniiNaglowkaZPlikuWejsciowego < 255) LicznikLiniiNaglowkaZPlikuWejsciowego++;
+  return true;
+}
+
+bool ZapisanoDoPlikuLinie(int plik, const char* tekst) {
+  if (!ZapisanoMoim_fprintfWTrybieTekstowym(plik, tekst)) return false;
+  if (plik == PlikWyjsciowy) DaneKompletneDoRaportu.Wyjscie.Linie++;
+  return true;
+}
+
+bool ZapisanoDoPlikuNaglowek(int plik) {
+  const bool wyjscie = plik == PlikWyjsciowy;
+  if (wyjscie && (!PisacNaglowekDoPlikuWyjsciowego || ZapisanoJuzNaglowekDoPlikuWyjsciowego)) return true;
+  for (const auto& linia : LinieNaglowka) {
+    Napis l("#");
+    l.Dolacz(linia.Widok());
+    if (!ZapisanoDoPlikuLinie(plik, l.c_str())) return false;
+  }
+  if (wyjscie) ZapisanoJuzNaglowekDoPlikuWyjsciowego = 1;
+  return true;
+}
+
+bool ZapisanoDoPlikuLinieDanych(int plik, const char* tekst) {
+  const bool wyjscie = plik == PlikWyjsciowy;
+  if (wyjscie && PisacNaglowekDoPlikuWyjsciowegoTylkoJesliSaDane) {
+    PisacNaglowekDoPlikuWyjsciowegoTylkoJesliSaDane = 0;
+    if (!ZapisanoDoPlikuNaglowek(plik)) {
+      UstawienieBledu(17);
+      return false;
+    }
+  }
+  Napis linia(tekst);
+  if (TypProtokoluTransmisji == ProtokolTervoSTX && KonwertowacPlikiDlaProtokoluTervoSTX) {
+    const uint16_t bezWypelnienia = 0xFFFF;
+    KonwertowanieKompletnegoNapisuMiedzyProtokolamiTransmisji(linia, ProtokolTervoSTX, &bezWypelnienia, 1);
+  }
+  linia.Poprzedz("$");
+  if (!ZapisanoDoPlikuLinie(plik, linia.c_str())) return false;
+  if (wyjscie) {
+    auto& w = DaneKompletneDoRaportu.Wyjscie;
+    w.LinieDanych++;
+    SygnalizacjaLicznikaDoSerwera('O', w.LinieDanych, CoIleSygnalizowacLicznikZapisanychLiniiDanychDoPlikuWyjsciowego,
+                                  " poslal komunikat OUTLINES do Serwera ###\n");
+  }
+  return true;
+}
+
+void KonwertowaniePojedynczegoNapisuMiedzyProtokolamiTransmisji(Napis& pole, int32_t protokol, uint16_t szerokosc) {
+  UsuniecieSpacjiNaKoncuNapisu(pole);
+  uint32_t wartosc = 0;
+  uint8_t miejsca = 0;
+  if (PoprawnaLiczbaZmiennoprzecinkowa(pole, &wartosc, &miejsca, false) && miejsca > 0) {
+    const char separator = protokol == ProtokolTervoSTX ? ',' : '.';
+    Napis nowy;
+    for (std::size_t i = 0; i < pole.size(); ++i) {
+      char c = pole[i];
+      nowy.Dolacz(c == '.' || c == ',' ? separator : c);
+    }
+    pole = nowy;
+  }
+  if (protokol != ProtokolTervoSTX && szerokosc != 0xFFFF)
+    while (pole.size() < szerokosc && pole.Dolacz(' ')) {
+    }
+}
+
+void KonwertowanieKompletnegoNapisuMiedzyProtokolamiTransmisji(Napis& linia, int32_t protokol,
+                                                               const uint16_t* szerokosci, std::size_t ile) {
+  Napis wynik;
+  std::string_view reszta = linia.Widok();
+  std::size_t k = 0;
+  bool tylkoFFFF = false;
+  for (;;) {
+    auto tab = reszta.find(ZnakOddzielajacyDane);
+    Napis pole(reszta.substr(0, tab));
+    uint16_t szer = 0xFFFF;
+    if (!tylkoFFFF && k < ile) {
+      szer = szerokosci[k];
+      if (szer == 0xFFFF) tylkoFFFF = true;
+    }
+    ++k;
+    KonwertowaniePojedynczegoNapisuMiedzyProtokolamiTransmisji(pole, protokol, szer);
+    if (k > 1) wynik.Dolacz(ZnakOddzielajacyDane);
+    wynik.Dolacz(pole.Widok());
+    if (tab == std::string_view::npos) break;
+    reszta = reszta.substr(tab + 1);
+  }
+  linia = wynik;
+}
+
+void ZapomnienieBuforaOdczytu(int plik) { BuforOdczytuZapomnij(plik); }

@@ -1,0 +1,38 @@
+// Data-file lines: the line reader and writers with the suite's line marks,
+// the three header lines of output and report files, and the reformatting of
+// output numbers under TervoSTX.
+#pragma once
+
+#include <cstdint>
+
+#include "frame/napis.h"
+
+inline constexpr char ZnakRozpoczynajacyKomentarz = ';';
+inline constexpr char ZnakRozpoczynajacyNaglowek = '#';
+inline constexpr char ZnakRozpoczynajacyDane = '$';
+inline constexpr char ZnakOddzielajacyDane = '\t';
+inline constexpr char ZnakOddzielajacyPoddane = ':';
+inline constexpr char ZnakOddzielajacyNazwyPlikow = ';';
+inline constexpr char ZnakOznaczajacyNieznaneDane = '?';
+
+extern Napis KoniecLiniiTekstu;  // CR LF unless the server configuration says otherwise
+extern uint8_t OdczytanaLiniaBylaZakonczonaZnakiemKoncaLinii;
+extern uint8_t OdczytanaLiniaZawieralaTylkoZnakKoncaLinii;
+extern uint8_t OdczytanaLiniaBylaZaDluga;  // the last read met a line over 4,095 characters
+extern uint8_t LicznikLiniiNaglowkaZPlikuWejsciowego;
+
+bool OdczytanoZPlikuLinie(int plik, Napis& tekst);
+bool OdczytanoZPlikuKonkretnaLinie(int plik, char znak, Napis& tekst, uint8_t* zlyFormat);
+bool OdczytanoZPlikuLinieDanych(int plik, Napis& tekst, uint8_t* zlyFormat);
+bool OdczytanoZPlikuLinieNaglowka(int plik, Napis& tekst, uint8_t* zlyFormat);
+bool ZapisanoDoPlikuLinie(int plik, const char* tekst);
+bool ZapisanoDoPlikuNaglowek(int plik);
+bool ZapisanoDoPlikuLinieDanych(int plik, const char* tekst);
+void KonwertowaniePojedynczegoNapisuMiedzyProtokolamiTransmisji(Napis& pole, int32_t protokol, uint16_t szerokosc);
+// Widths: the first for field 1, then one per further field until 0xFFFF.
+void KonwertowanieKompletnegoNapisuMiedzyProtokolamiTransmisji(Napis& linia, int32_t protokol,
+                                                               const uint16_t* szerokosci, std::size_t ile);
+
+// Forgets what the block reader holds for a descriptor (after a seek or a
+// close done outside the reader).
+void ZapomnienieBuforaOdczytu(int plik);

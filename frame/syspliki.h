@@ -1,0 +1,51 @@
+// File layer: the four open modes, closing with sync, end-of-file test and
+// path splitting.  No routine here sets the error state; callers choose the
+// error.  A closed file is the descriptor -1.
+#pragma once
+
+#include <cstdint>
+
+#include "frame/napis.h"
+
+inline constexpr int TrybOdczyt = 0;         // read only
+inline constexpr int TrybZapisNowy = 1;      // write, create, truncate
+inline constexpr int TrybDopisywanie = 2;    // write, create, append, synchronous
+inline constexpr int TrybOdczytZapis = 3;    // read and write, create
+
+extern char ZnakRozdzielajacyWNazwachKartotek;         // '/'
+extern char ZnakRozdzielajacyNazweIRozszerzeniePliku;  // '.'
+extern char ZnakRozdzielajacyNapedISciezkePliku;       // ':'
+
+int Moje_fopen(const char* sciezka, int tryb);
+int Moje_fclose(int plik);
+void Moje_fflush(int plik);
+// Syncs and closes; stores the result of Moje_fclose into the handle (-1, or
+// the descriptor when the close failed) and returns it.
+int ZamknieciePliku(int* plik);
+// Like ZamknieciePliku, but tells whether the data reached the disk.
+bool ZamknietoPlikBezBledu(int* plik);
+bool OtwartoPlik(int* plik, const char* sciezka, int tryb);
+bool MoznaOtworzycPlik(const char* sciezka, int tryb);
+bool MoznaOtworzycPlikWyjsciowy();
+bool PrzesunietoWskaznikPliku(int plik, int rodzaj, int32_t przesuniecie, int32_t* pozycja);
+bool OdczytanoLubZapisanoDoPliku(int kierunek, int plik, void* bufor, std::size_t dlugosc);
+bool OdczytanoMoim_fgetc(int plik, uint8_t* znak);
+bool ZapisanoMoim_fputc(int plik, const uint8_t* znak);
+bool ZapisanoMoim_fprintf(int plik, const char* tekst);
+bool ZapisanoMoim_fprintfWTrybieTekstowym(int plik, const char* tekst);
+bool Moje_feof(int plik);
+int Moje_dup(int plik);
+bool Moje_remove(const char* sciezka);
+int Moje_fnsplit(const char* sciezka, Napis& naped, Napis& katalog, Napis& nazwa, Napis& rozszerzenie);
+int Moje_mkdir(const char* sciezka);
+bool PlikiMajaJednakowaNazweIRozszerzenie(const char* a, const char* b);
+bool IstniejePlikLubKartoteka(const char* sciezka, bool* kartoteka);
+bool IstniejePlik(const char* sciezka);
+bool IstniejeKartoteka(const char* sciezka);
+bool UstalonoWielkoscPliku(const char* sciezka, int32_t* wielkosc);
+
+// The same file (device and inode), whatever the names; false when either
+// cannot be examined.
+bool TenSamPlik(const char* a, const char* b);
+// Syncs the directory that holds the path.
+bool ZsynchronizowanoKartoteke(const char* sciezka);

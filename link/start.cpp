@@ -1,0 +1,34 @@
+// Start and end of the device side of a run.
+//
+// Identification, protocol detection and the TervoSTX frame set-up are not
+// part of this build yet: a program that needs an identified device ends
+// with error 23 ("niepoprawna odpowiedz z kasy") naming the missing step;
+// the configured protocol stands.
+#include "link/start.h"
+
+#include "frame/bledy.h"
+
+void OdczytanoDataTransformation() {}
+
+void WykrycieProtokoluTransmisji() {}
+
+void OdczytanieTypuUrzadzenia() {
+  UstawienieBledu(23);
+  DodatkowyNapisDlaBleduRozszerzonego = "identyfikacja urzadzenia niedostepna";
+}
+
+uint8_t GetGlobalPricePrecision() { return 2; }
+
+bool UstalonoNumerUrzadzeniaWSystemie() {
+  UstawienieBledu(23);
+  DodatkowyNapisDlaBleduRozszerzonego = "numer urzadzenia niedostepny";
+  return false;
+}
+
+const char* NumerUrzadzeniaWSystemie() { return ""; }
+bool IdentyfikacjaZBuforaTypowKas() { return false; }
+bool UrzadzenieZNumeremNieUnikatowym() { return true; }
+bool ZapisanoTypUrzadzeniaDoPlikuBuforujacegoTypyKas() { return true; }
+void ZerowanieDanychUrzadzenia() {}
+void ZakonczenieObslugiUrzadzenia() {}
+bool OdczytanoOpisBleduZUrzadzenia(int32_t, Napis&) { return false; }

@@ -1,0 +1,41 @@
+// The transport of the run: opening and closing it as a whole (serial port,
+// modem line or TCP/IP socket), and the serial line itself byte by byte.
+#pragma once
+
+#include <cstdint>
+
+// The last single-byte send, receive or drain timed out.
+extern uint8_t BylTimeout;
+// The transport is open (serial port or socket).
+extern uint8_t ZainicjowanoPortSzeregowy;
+// Keep the transport open across the operations of one process.
+extern uint8_t PozostawiacOtwartyPortSzeregowy;
+// Parity errors are reported (cleared by the special-keyboard opening).
+extern uint8_t SygnalizowacBledyParzystosci;
+
+// ---- Transport level.
+void InicjujKompletniePortSzeregowy();
+int OdinicjujPortSzeregowy();
+void UstawieniePozostawiacOtwartyPortSzeregowy(uint8_t pozostawiac);
+bool PortSzeregowyObecny();
+uint8_t InicjujKompletniePortSzeregowyDlaHurn();
+
+// ---- Line level (serial port and modem line; nothing acts on a socket).
+void PoslijNaPortSzeregowy(uint8_t bajt);
+uint8_t OdbierzZPortuSzeregowego();
+void OczekiwanieNaOproznienieNadajnikaPortuSzeregowego();
+// Zeroes the received-byte count and discards pending input and output of
+// the serial port; on TCP/IP it discards input left over from an earlier
+// answer.
+void CzyscPortSzeregowy();
+void UstawSzybkoscTransmisji();
+void UstawParzystoscTransmisji();
+void UstawienieStanuLiniiDTR(uint8_t wlaczona);
+void UstawienieStanuLiniiRTS(uint8_t wlaczona);
+void UstawSposobKontrolowaniaLiniiCTS();
+void ZablokujPrzerwania();
+void OdblokujPrzerwania();
+
+// The parity argument of OpenDevice for a configured parity (1 odd, 2 even,
+// anything else none).
+int ParzystoscDlaUrzadzenia(int32_t parzystosc);
