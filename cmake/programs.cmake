@@ -12,6 +12,11 @@ foreach(row IN LISTS TERVO_TABLE_ROWS)
                  ${CMAKE_BINARY_DIR}/entries/${name}.cpp @ONLY)
   add_executable(${name} ${CMAKE_BINARY_DIR}/entries/${name}.cpp)
   target_link_libraries(${name} PRIVATE tervo)
+  if(NOT TERVO_SANITIZE)
+    # The entry itself needs nothing of the C++ runtime.
+    set_target_properties(${name} PROPERTIES LINKER_LANGUAGE C)
+    target_link_options(${name} PRIVATE -Wl,--as-needed)
+  endif()
   target_compile_options(${name} PRIVATE ${TERVO_WARNINGS})
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin

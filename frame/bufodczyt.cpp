@@ -82,6 +82,32 @@ ssize_t BuforOdczytuCzytaj(int plik, void* cel, std::size_t n) {
   return static_cast<ssize_t>(dane);
 }
 
+ssize_t BuforOdczytuPodglad(int plik, const unsigned char** dane) {
+  if (plik < 0) return -1;
+  BuforOdczytu* b = ZnajdzLubPrzydziel(plik);
+  b->uzycie = ++LicznikUzyc;
+  if (b->poczatek == b->koniec) {
+    ssize_t r;
+    do {
+      r = ::read(plik, b->dane, RozmiarBloku);
+    } while (r < 0 && errno == EINTR);
+    if (r <= 0) {
+      b->poczatek = b->koniec = 0;
+      return r;
+    }
+    b->poczatek = 0;
+    b->koniec = static_cast<std::size_t>(r);
+  }
+  *dane = b->dane + b->poczatek;
+  return static_cast<ssize_t>(b->koniec - b->poczatek);
+}
+
+void BuforOdczytuZuzyj(int plik, std::size_t n) {
+  BuforOdczytu* b = Znajdz(plik);
+  if (b == nullptr) return;
+  b->poczatek += n < b->koniec - b->poczatek ? n : b->koniec - b->poczatek;
+}
+
 bool BuforOdczytuMaDane(int plik) {
   BuforOdczytu* b = Znajdz(plik);
   return b != nullptr && b->poczatek < b->koniec;

@@ -10,6 +10,12 @@
 // Reads up to n bytes at the logical position; returns the count (0 at the
 // end of the file) or -1 on a read error.
 ssize_t BuforOdczytuCzytaj(int plik, void* cel, std::size_t n);
+// Direct access for the line reader: the bytes read ahead at the logical
+// position (a block is read when none are waiting).  Returns their count, 0
+// at the end of the file, -1 on a read error; BuforOdczytuZuzyj then
+// consumes n of them.
+ssize_t BuforOdczytuPodglad(int plik, const unsigned char** dane);
+void BuforOdczytuZuzyj(int plik, std::size_t n);
 // True when bytes read ahead are still waiting for the caller.
 bool BuforOdczytuMaDane(int plik);
 // Puts the descriptor's offset back at the logical position and drops what

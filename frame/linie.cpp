@@ -35,7 +35,7 @@ void SygnalizacjaLicznikaDoSerwera(char kod, int32_t licznik, uint32_t coIle, co
 }  // namespace
 
 bool OdczytanoZPlikuLinie(int plik, Napis& tekst) {
-  tekst.Wyczysc();
+  tekst.Ustaw({});
   OdczytanaLiniaZawieralaTylkoZnakKoncaLinii = 0;
   OdczytanaLiniaBylaZaDluga = 0;
   auto& r = DaneKompletneDoRaportu;
@@ -49,13 +49,15 @@ bool OdczytanoZPlikuLinie(int plik, Napis& tekst) {
       r.Inny.Linie = 1;
   }
 
+  // The bytes are taken from the block reader's buffer; the end-of-line
+  // sequence is matched byte by byte: on a mismatch the pending bytes go
+  // into the text and matching starts afresh with the next byte.
   const std::string_view koniec = KoniecLiniiTekstu.Widok();
-  char linia[DlugoscBuforaNapisu + 8];
+  char* linia = tekst.Bufor();  // filled in place: at most 4,095 characters
   std::size_t dlugosc = 0;
   char oczekujace[DlugoscBuforaNapisu];
   std::size_t dopasowane = 0;
   bool zaDluga = false;
-
   auto doTekstu = [&](const char* z, std::size_t n) {
     if (zaDluga) return;
     if (dlugosc + n > MaksymalnaDlugoscNapisu) {
@@ -67,21 +69,51 @@ bool OdczytanoZPlikuLinie(int plik, Napis& tekst) {
   };
 
   bool koniecLinii = false;
-  while (!Moje_feof(plik)) {
+  while (!koniecLinii) {
+    const unsigned char* dane = nullptr;
+    ssize_t ile = BuforOdczytuPodglad(plik, &dane);
+    if (ile <= 0) break;  // the end of the file, or a failed read
     OdczytanaLiniaBylaZakonczonaZnakiemKoncaLinii = 0;
-    uint8_t bajt;
-    if (!OdczytanoMoim_fgetc(plik, &bajt)) break;
-    oczekujace[dopasowane] = static_cast<char>(bajt);
-    if (koniec.empty() || static_cast<char>(bajt) != koniec[dopasowane]) {
-      doTekstu(oczekujace, dopasowane + 1);
-      dopasowane = 0;
-      continue;
+    const std::size_t n = static_cast<std::size_t>(ile);
+    std::size_t i = 0;
+    for (; i < n; ++i) {
+      if (dopasowane == 0 && !koniec.empty()) {
+        // Plain bytes up to the next possible start of the end of the line
+        // go into the text in one piece.
+        const void* z = std::memchr(dane + i, static_cast<unsigned char>(koniec[0]), n - i);
+        const std::size_t do_ = z ? static_cast<std::size_t>(static_cast<const unsigned char*>(z) - dane) : n;
+        if (do_ > i) {
+          doTekstu(reinterpret_cast<const char*>(dane + i), do_ - i);
+          i = do_;
+          if (i == n) break;
+        }
+      }
+      const char bajt = static_cast<char>(dane[i]);
+      if (koniec.empty() || bajt != koniec[dopasowane]) {
+        if (dopasowane) {
+          oczekujace[dopasowane] = bajt;
+          doTekstu(oczekujace, dopasowane + 1);
+          dopasowane = 0;
+        } else {
+          // The common case: a plain byte of the line.
+          if (!zaDluga) {
+            if (dlugosc >= MaksymalnaDlugoscNapisu)
+              zaDluga = true;
+            else
+              linia[dlugosc++] = bajt;
+          }
+        }
+        continue;
+      }
+      oczekujace[dopasowane] = bajt;
+      if (dopasowane + 1 == koniec.size()) {
+        koniecLinii = true;
+        ++i;
+        break;
+      }
+      ++dopasowane;
     }
-    if (dopasowane + 1 == koniec.size()) {
-      koniecLinii = true;
-      break;
-    }
-    ++dopasowane;
+    BuforOdczytuZuzyj(plik, i);
   }
   if (!koniecLinii && dopasowane) doTekstu(oczekujace, dopasowane);
 
@@ -93,16 +125,12 @@ bool OdczytanoZPlikuLinie(int plik, Napis& tekst) {
     OdczytanaLiniaZawieralaTylkoZnakKoncaLinii = dlugosc == 0;
     OdczytanaLiniaBylaZakonczonaZnakiemKoncaLinii = 1;
   }
-  tekst.Ustaw(std::string_view(linia, dlugosc));
+  tekst.UstawDlugosc(dlugosc);
 
   if (!komentarze) {
-    if (plik == PlikWejsciowy) {
-      r.Wejscie.Tekst = tekst;
-      r.Wejscie.NumerPola = 0;
-    } else {
-      r.Inny.Tekst = tekst;
-      r.Inny.NumerPola = 0;
-    }
+    TypDaneLiniiDoRaportu& d = plik == PlikWejsciowy ? r.Wejscie : r.Inny;
+    d.Tekst = tekst;
+    d.NumerPola = 0;
     r.OstatniPlik = static_cast<uint8_t>(plik < 0 || plik > 254 ? 255 : plik);
   }
   return !tekst.empty();
@@ -122,8 +150,7 @@ bool OdczytanoZPlikuKonkretnaLinie(int plik, char znak, Napis& tekst, uint8_t* z
     if (zlyFormat) *zlyFormat = OdczytanaLiniaBylaZaDluga ? 1 : 0;
     return false;
   }
-  Napis reszta(tekst.Widok().substr(1));
-  tekst = reszta;
+  tekst.Ustaw(tekst.Widok().substr(1));
   if (zlyFormat) *zlyFormat = 0;
   return true;
 }

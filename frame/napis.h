@@ -94,6 +94,11 @@ class NapisStaly {
   // Raw access for routines that fill the buffer themselves; call Przelicz()
   // afterwards.  The buffer holds N bytes.
   char* Bufor() noexcept { return buf_; }
+  // After filling the buffer directly: the text is its first n characters.
+  void UstawDlugosc(std::size_t n) noexcept {
+    len_ = n < Pojemnosc ? n : Pojemnosc;
+    buf_[len_] = '\0';
+  }
   void Przelicz() noexcept {
     buf_[N - 1] = '\0';
     len_ = std::strlen(buf_);

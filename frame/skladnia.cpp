@@ -540,7 +540,11 @@ bool PoprawnyNapisTypuPrzelicznikWaluty(Napis& tekst) {
       b[i] = ',';
       ++separatory;
     } else if (ZnakJestCyfra(b[i], nullptr)) {
-      (separatory ? po : przed)++;
+      if (separatory) {
+        ++po;
+      } else {
+        ++przed;
+      }
     } else {
       return false;
     }
