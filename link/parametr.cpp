@@ -350,7 +350,8 @@ void ZamaskowanieAutoryzacjiWLiniiKonfiguracji(Napis& linia) {
   if (koniec == std::string_view::npos) koniec = pola.size();
   Napis pole5(pola.substr(poczatek, koniec - poczatek));
   ZamaskowaniePoddanej(pole5, n);
-  for (std::size_t i = 0; i < pole5.size(); ++i) linia.UstawZnak(przesuniecie + poczatek + i, pole5[i]);
+  for (std::size_t i = 0; i < pole5.size(); ++i)
+    if (pole5[i] == '*') linia.UstawZnak(przesuniecie + poczatek + i, '*');
 }
 
 void UstalenieParametrowTransmisji() {

@@ -61,13 +61,13 @@ TEST(KodowanieLiter, ZleStronyIWskaznikZerowy) {
 
 TEST(Napisy, WycinanieIDzielenie) {
   const struct {
-    uint32_t od, DO;
+    uint32_t od, po;
     const char* wynik;
   } wyciecia[] = {{3, 99, "cdef"}, {1, 1, "a"}, {0, 3, ""}, {7, 9, ""}, {4, 3, ""}, {6, 6, "f"}};
   for (const auto& w : wyciecia) {
     Napis t("abcdef");
-    WyciecieFragmentuZNapisu(t, w.od, w.DO);
-    EXPECT_EQ(t.Widok(), w.wynik) << w.od << ".." << w.DO;
+    WyciecieFragmentuZNapisu(t, w.od, w.po);
+    EXPECT_EQ(t.Widok(), w.wynik) << w.od << ".." << w.po;
   }
 
   Napis t("a/b/c");
