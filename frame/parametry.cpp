@@ -310,7 +310,10 @@ void OtwarcieWymaganychPlikow() {
     return UstawienieBledu(7);
   }
   if (WymaganyPlikWyjsciowy) {
-    if (ArgumentZaDlugi[1] || !MoznaOtworzycPlikWyjsciowy()) return UstawienieBledu(8);
+    if (ArgumentZaDlugi[1]) return UstawienieBledu(8);
+    // A run that shares its temporary file with a running one touches nothing.
+    if (!ZablokowanoPlikTymczasowy()) return;
+    if (!MoznaOtworzycPlikWyjsciowy()) return UstawienieBledu(8);
     if (!PelnaNazwaPlikuTymczasowego.empty() && !PelnaNazwaPlikuFlagi.empty())
       if (!UwzglednionoIstnieniePlikuTymczasowegoIPlikuFlagi()) return;
     OtwartoPlik(&PlikWyjsciowy, PelnaNazwaPlikuWyjsciowego(), NadpisacPlikWyjsciowy ? TrybZapisNowy : TrybDopisywanie);

@@ -249,6 +249,7 @@ void ZakonczenieProgramu() {
   ZapisanieKopiiPlikowDoArchiwum();
 
   // 9, 10. The transport, and the device type the record emulates.
+  ZwolnieniePlikuTymczasowego();
   OdinicjujPortSzeregowy();
   ZakonczenieObslugiUrzadzenia();
 }

@@ -9,6 +9,7 @@
 #include "frame/tymczas.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,7 +41,11 @@ enum Krok : int32_t {
   KrokUtworzenieFlagi = 14,
   KrokUsuniecieFlagi = 15,
   KrokCudzaFlaga = 21,  // the pair belongs to another output file of the same name
+  KrokBlokada = 22,     // another run holds the temporary file
 };
+
+// The lock that keeps two runs from sharing one temporary file.
+int PlikBlokady = -1;
 
 bool Blad(int32_t krok) {
   UstawienieBledu(237, krok);
@@ -75,7 +80,17 @@ int32_t SkopiowanoZawartosc(const char* zrodlo, const char* cel, int32_t krokOtw
   }
   static char bufor[65536];
   int32_t wynik = 0;
-  for (;;) {
+  // Within one file system the kernel copies (or shares) the blocks itself.
+  bool kopiaJadra = true;
+  while (kopiaJadra) {
+    ssize_t n = ::copy_file_range(we, nullptr, wy, nullptr, 1 << 30, 0);
+    if (n > 0) continue;
+    if (n == 0) break;
+    if (errno == EINTR) continue;
+    if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) wynik = krokZapisu;
+    kopiaJadra = false;
+  }
+  for (; !kopiaJadra && wynik == 0;) {
     ssize_t n;
     do {
       n = ::read(we, bufor, sizeof bufor);
@@ -138,6 +153,32 @@ bool FlagaNalezyDoWyjscia(const Napis& wlasciciel) {
 }
 
 }  // namespace
+
+bool ZablokowanoPlikTymczasowy() {
+  if (PelnaNazwaPlikuTymczasowego.empty()) return true;
+  ZwolnieniePlikuTymczasowego();
+  // "~LOCK_..." beside "~FILE_...": it stays in place between runs, so that
+  // its lock always names the same file.
+  Napis nazwa = PelnaNazwaPlikuTymczasowego;
+  auto p = nazwa.Widok().rfind("~FILE_");
+  if (p == std::string_view::npos) return true;
+  Napis blokada(nazwa.Widok().substr(0, p));
+  blokada.Dolacz("~LOCK_");
+  blokada.Dolacz(nazwa.Widok().substr(p + 6));
+  PlikBlokady = Moje_fopen(blokada.c_str(), TrybOdczytZapis);
+  if (PlikBlokady == -1) return true;  // a directory that takes no lock file: no other run can share it either
+  if (::flock(PlikBlokady, LOCK_EX | LOCK_NB) != 0) {
+    Moje_fclose(PlikBlokady);
+    PlikBlokady = -1;
+    return Blad(KrokBlokada);
+  }
+  return true;
+}
+
+void ZwolnieniePlikuTymczasowego() {
+  if (PlikBlokady != -1) Moje_fclose(PlikBlokady);
+  PlikBlokady = -1;
+}
 
 bool IstniejePlikWejsciowy() { return ZdefiniowanoPlikWejsciowy() && IstniejePlik(PelnaNazwaPlikuWejsciowego()); }
 bool IstniejePlikWyjsciowy() { return ZdefiniowanoPlikWyjsciowy() && IstniejePlik(PelnaNazwaPlikuWyjsciowego()); }

@@ -1,6 +1,8 @@
 // The safe replacement of an output file through the temporary and flag
 // files, and its recovery by the next run, also after a kill at any step.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -138,4 +140,21 @@ TEST(Replacement, KilledAtAnyStepNothingIsLostOrDoubled) {
     }
   }
   EXPECT_GT(zabite, 10);
+}
+
+TEST(Replacement, ASecondRunOnTheSameTemporaryFileTouchesNothing) {
+  Sprzedaz s;
+  s.k.ZapiszLinie("out.txt", {"#h", "#", "#", "$old"});
+  s.k.ZapiszLinie(kTemp, {"#h", "#", "#", "$old", "$half"});
+  // Another run (here: this test) holds the temporary file.
+  int blokada = ::open((s.k / "~LOCK_SALES_out.txt").c_str(), O_RDWR | O_CREAT, 0640);
+  ASSERT_GE(blokada, 0);
+  ASSERT_EQ(::flock(blokada, LOCK_EX), 0);
+  EXPECT_EQ(s.Porcje({"new"}), 237);
+  EXPECT_EQ(s.k.Linie("RAPORT.TXT")[10], "$0016");  // step 22
+  EXPECT_EQ(Dane(s.k.Linie("out.txt")), (std::vector<std::string>{"$old"}));
+  EXPECT_TRUE(s.k.Istnieje(kTemp)) << "the other run's temporary file stays";
+  ::close(blokada);
+  EXPECT_EQ(s.Porcje({"new"}), 0);
+  EXPECT_EQ(Dane(s.k.Linie("out.txt")), (std::vector<std::string>{"$old", "$new"}));
 }
