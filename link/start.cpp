@@ -7,6 +7,9 @@
 #include "link/start.h"
 
 #include "frame/bledy.h"
+#include "frame/sysproc.h"
+#include "link/rodzaje.h"
+#include "link/typkasy.h"
 
 void OdczytanoDataTransformation() {}
 
@@ -27,8 +30,12 @@ bool UstalonoNumerUrzadzeniaWSystemie() {
 
 const char* NumerUrzadzeniaWSystemie() { return ""; }
 bool IdentyfikacjaZBuforaTypowKas() { return false; }
-bool UrzadzenieZNumeremNieUnikatowym() { return true; }
 bool ZapisanoTypUrzadzeniaDoPlikuBuforujacegoTypyKas() { return true; }
-void ZerowanieDanychUrzadzenia() {}
-void ZakonczenieObslugiUrzadzenia() {}
+void ZerowanieDanychUrzadzenia() {
+  if (WymaganeOdswiezenieDanychIdentyfikujacychKase) ZerowanieSzczegolowychDanychOTypieUrzadzenia();
+}
+
+void ZakonczenieObslugiUrzadzenia() {
+  if (SzczegoloweDaneOTypieUrzadzenia.KodTypu.Znany) OpcjonalnieWlaczonoEmulowanieInnychUrzadzen();
+}
 bool OdczytanoOpisBleduZUrzadzenia(int32_t, Napis&) { return false; }

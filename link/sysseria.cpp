@@ -1,0 +1,134 @@
+// The transport of the run and the serial line byte by byte.
+#include "link/sysseria.h"
+
+#include "frame/bledy.h"
+#include "frame/sysproc.h"
+#include "link/parametr.h"
+#include "link/rs.h"
+#include "link/sekwencj.h"
+#include "link/sockpro.h"
+
+uint8_t BylTimeout = 0;
+uint8_t ZainicjowanoPortSzeregowy = 0;
+uint8_t PozostawiacOtwartyPortSzeregowy = 0;
+uint8_t SygnalizowacBledyParzystosci = 1;
+
+namespace {
+
+// A byte handed to the serial line waits this long first.
+constexpr int32_t PrzerwaPrzedBajtemMs = 2;
+
+void WyczyszczenieStanuBledu() {
+  NumerBledu = 0;
+  NumerBleduRozszerzonego = 0;
+  DodatkowyNapisDlaBleduRozszerzonego.Wyczysc();
+}
+
+}  // namespace
+
+int ParzystoscDlaUrzadzenia(int32_t parzystosc) {
+  if (parzystosc == 1) return ParzystoscNieparzysta;
+  if (parzystosc == 2) return ParzystoscParzysta;
+  return ParzystoscBrak;
+}
+
+void InicjujKompletniePortSzeregowy() {
+  WyczyszczenieStanuBledu();
+  UstawicDodatkoweParametryKontroleraModemuDlaTCP = 1;
+  if (ZainicjowanoPortSzeregowy && PozostawiacOtwartyPortSzeregowy) return;
+  OdinicjujPortSzeregowy();
+  int32_t sekundy = TypTransportuTransmisji == TransportModem ? TimeoutNadawaniaDoModemu : TimeoutNadawania;
+  if (sekundy < 0) sekundy = 0;
+  if (sekundy > 65535) sekundy = 65535;
+  TimeOutMs = sekundy * 1000;
+  bool otwartoPort = false;
+  if (TypTransportuTransmisji == TransportTCPIP) {
+    ZainicjowanoPortSzeregowy =
+        ZainicjowanoGniazdoTCPIP(0, IPDlaModemuTCP, PortDlaModemuTCP, TimeoutOdbieraniaZModemu) ? 1 : 0;
+  } else {
+    int fd = OpenDevice(NrPortu, SzybkoscTransmisji, ParzystoscDlaUrzadzenia(ParzystoscTransmisji), 8, 1,
+                        KontrolowacStanLiniiCTS);
+    otwartoPort = fd != -1;
+    ZainicjowanoPortSzeregowy = otwartoPort ? 1 : 0;
+  }
+  if (NumerBledu == 0 && otwartoPort) {
+    UstawParzystoscTransmisji();
+    PrzelaczNaKanal();
+  }
+  if (NumerBledu != 0) OdinicjujPortSzeregowy();
+}
+
+int OdinicjujPortSzeregowy() {
+  int wynik = 0;
+  if (ZainicjowanoPortSzeregowy && !PozostawiacOtwartyPortSzeregowy) {
+    CzyscPortSzeregowy();
+    // Whatever is open is closed, whatever the parameters say now.
+    if (GniazdoTCPIP[SelektorTCPIP] != -1) wynik = OdinicjowanoGniazdoTCPIP() ? 0 : -1;
+    if (Handler != -1) {
+      int r = CloseDevice();
+      if (wynik == 0) wynik = r;
+    }
+    ZainicjowanoPortSzeregowy = 0;
+    WymaganeOdswiezenieDanychIdentyfikujacychKase = 1;
+  }
+  return wynik;
+}
+
+void UstawieniePozostawiacOtwartyPortSzeregowy(uint8_t pozostawiac) {
+  PozostawiacOtwartyPortSzeregowy = pozostawiac;
+  OdinicjujPortSzeregowy();
+}
+
+bool PortSzeregowyObecny() { return true; }
+
+uint8_t InicjujKompletniePortSzeregowyDlaHurn() {
+  if (SzybkoscTransmisji == 9600) ParzystoscTransmisji = 0;
+  if (SzybkoscTransmisji == 19200) ParzystoscTransmisji = 2;
+  SygnalizowacBledyParzystosci = 0;
+  KontrolowacStanLiniiCTS = 0;
+  InicjujKompletniePortSzeregowy();
+  return NumerBledu;
+}
+
+void PoslijNaPortSzeregowy(uint8_t bajt) {
+  UspienieMs(PrzerwaPrzedBajtemMs);
+  BylTimeout = SendToCOM(&bajt, 1, KontrolowacStanLiniiCTS) != 0 ? 1 : 0;
+}
+
+uint8_t OdbierzZPortuSzeregowego() {
+  uint8_t bajt = 0;
+  BylTimeout = ReciveFromCOM(&bajt, 1, 1) != 0 ? 1 : 0;
+  return bajt;
+}
+
+void OczekiwanieNaOproznienieNadajnikaPortuSzeregowego() { BylTimeout = WaitForEmptyCOM() != 0 ? 1 : 0; }
+
+void CzyscPortSzeregowy() {
+  LicznikBajtowOdebranych = 0;
+  if (TypTransportuTransmisji == TransportTCPIP)
+    OdrzucenieZaleglychBajtowTCPIP();
+  else
+    ClearCOM(' ');
+}
+
+void UstawSzybkoscTransmisji() {
+  if (UstawiacSzybkoscLubKanalTibbo) {
+    bool wykonano = false;
+    if (UstawionoSzybkoscTibbo(SzybkoscTransmisji, &wykonano) && wykonano) return;
+  }
+  if (TypTransportuTransmisji == TransportPortSzeregowy || TypTransportuTransmisji == TransportModem)
+    ChangeSpeed(SzybkoscTransmisji);
+}
+
+void UstawParzystoscTransmisji() { ChangeParity(ParzystoscDlaUrzadzenia(ParzystoscTransmisji)); }
+
+void UstawienieStanuLiniiDTR(uint8_t wlaczona) { SetRSLine(wlaczona ? WlaczDTR : WylaczDTR); }
+
+void UstawienieStanuLiniiRTS(uint8_t wlaczona) {
+  SetRSLine(wlaczona ? WlaczRTS : WylaczRTS);
+  UspienieMs(50);
+}
+
+void UstawSposobKontrolowaniaLiniiCTS() {}
+void ZablokujPrzerwania() {}
+void OdblokujPrzerwania() {}
