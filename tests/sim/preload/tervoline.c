@@ -1,0 +1,115 @@
+/* The line seam of the tests: preloaded into a program under test, it
+ * answers the modem-line requests (TIOCMGET, TIOCMSET, TIOCMBIS, TIOCMBIC)
+ * on the pseudo-terminals that stand in for serial ports, which have no
+ * modem lines of their own.  The line states live in the mapped files that
+ * the simulators create; TERVO_LINE_FILES names them, separated by ":".
+ * Any other descriptor and request goes to the system unchanged. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <stdarg.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "../src/lineshm.h"
+
+#define MAX_LINES 16
+
+typedef int (*ioctl_fn)(int, unsigned long, ...);
+
+static ioctl_fn real_ioctl;
+static struct tsim_line_shm* lines[MAX_LINES];
+static int line_count;
+static pthread_once_t once = PTHREAD_ONCE_INIT;
+
+static void map_one(const char* path) {
+  if (line_count >= MAX_LINES || !*path) return;
+  int fd = open(path, O_RDWR | O_CLOEXEC);
+  if (fd < 0) return;
+  void* p = mmap(NULL, sizeof(struct tsim_line_shm), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  close(fd);
+  if (p == MAP_FAILED) return;
+  struct tsim_line_shm* l = (struct tsim_line_shm*)p;
+  if (l->magic != TSIM_LINE_MAGIC) {
+    munmap(p, sizeof *l);
+    return;
+  }
+  lines[line_count++] = l;
+}
+
+static void init(void) {
+  *(void**)(&real_ioctl) = dlsym(RTLD_NEXT, "ioctl");
+  const char* env = getenv("TERVO_LINE_FILES");
+  if (!env) return;
+  char buf[4096];
+  size_t n = strlen(env);
+  if (n >= sizeof buf) n = sizeof buf - 1;
+  memcpy(buf, env, n);
+  buf[n] = 0;
+  char* save = NULL;
+  for (char* tok = strtok_r(buf, ":", &save); tok; tok = strtok_r(NULL, ":", &save)) map_one(tok);
+}
+
+static struct tsim_line_shm* line_of(int fd) {
+  struct stat st;
+  if (line_count == 0 || fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return NULL;
+  for (int i = 0; i < line_count; ++i)
+    if (__atomic_load_n(&lines[i]->rdev, __ATOMIC_ACQUIRE) == (uint32_t)st.st_rdev) return lines[i];
+  return NULL;
+}
+
+static void set_out(struct tsim_line_shm* l, uint32_t out) {
+  out &= (uint32_t)(TIOCM_RTS | TIOCM_DTR);
+  __atomic_store_n(&l->program_pid, (int32_t)getpid(), __ATOMIC_RELEASE);
+  uint32_t before = __atomic_load_n(&l->out_lines, __ATOMIC_ACQUIRE);
+  if (before == out) return;
+  __atomic_store_n(&l->out_lines, out, __ATOMIC_RELEASE);
+  uint32_t seq = __atomic_add_fetch(&l->changes, 1u, __ATOMIC_ACQ_REL);
+  struct timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  struct tsim_line_event* e = &l->events[seq % TSIM_LINE_EVENTS];
+  e->out_lines = out;
+  e->usec = (int64_t)ts.tv_sec * 1000000 + ts.tv_nsec / 1000;
+  __atomic_store_n(&e->seq, seq, __ATOMIC_RELEASE);
+}
+
+int ioctl(int fd, unsigned long request, ...) {
+  va_list ap;
+  va_start(ap, request);
+  void* arg = va_arg(ap, void*);
+  va_end(ap);
+  pthread_once(&once, init);
+  if (request == TIOCMGET || request == TIOCMSET || request == TIOCMBIS || request == TIOCMBIC) {
+    struct tsim_line_shm* l = line_of(fd);
+    if (l) {
+      if (!arg) {
+        errno = EFAULT;
+        return -1;
+      }
+      int* bits = (int*)arg;
+      uint32_t out = __atomic_load_n(&l->out_lines, __ATOMIC_ACQUIRE);
+      switch (request) {
+        case TIOCMGET:
+          __atomic_store_n(&l->program_pid, (int32_t)getpid(), __ATOMIC_RELEASE);
+          *bits = (int)(out | (__atomic_load_n(&l->in_lines, __ATOMIC_ACQUIRE) &
+                               (uint32_t)(TIOCM_CTS | TIOCM_DSR | TIOCM_CD | TIOCM_RI)));
+          return 0;
+        case TIOCMSET: set_out(l, (uint32_t)*bits); return 0;
+        case TIOCMBIS: set_out(l, out | (uint32_t)*bits); return 0;
+        default: set_out(l, out & ~(uint32_t)*bits); return 0;
+      }
+    }
+  }
+  if (!real_ioctl) {
+    errno = ENOSYS;
+    return -1;
+  }
+  return real_ioctl(fd, request, arg);
+}

@@ -1,0 +1,28 @@
+// The modem lines of a pseudo-terminal, shared through a small mapped file
+// between the simulator (device side: CTS, DSR, CD, RI), the line seam
+// preloaded into a program under test (PC side: RTS, DTR) and the harness.
+// Plain C layout so that the seam needs nothing but this header.
+#pragma once
+
+#include <stdint.h>
+
+#define TSIM_LINE_MAGIC 0x54534C4Eu /* "TSLN" */
+#define TSIM_LINE_EVENTS 256
+
+/* Bits, the kernel's TIOCM_* values. */
+struct tsim_line_event {
+  uint32_t seq;       /* 1, 2, ...: number of the change */
+  uint32_t out_lines; /* RTS/DTR after the change */
+  int64_t usec;       /* CLOCK_REALTIME in microseconds */
+};
+
+struct tsim_line_shm {
+  uint32_t magic;
+  uint32_t rdev;       /* device number of the pty slave these lines belong to */
+  uint32_t in_lines;   /* written by the simulator: CTS, DSR, CD, RI */
+  uint32_t out_lines;  /* written by the seam: RTS, DTR */
+  uint32_t changes;    /* number of out_lines changes so far */
+  int32_t program_pid; /* last process that touched the lines through the seam */
+  uint32_t reserved[2];
+  struct tsim_line_event events[TSIM_LINE_EVENTS]; /* ring, index changes % N */
+};

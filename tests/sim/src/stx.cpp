@@ -1,0 +1,159 @@
+// The device's side of TervoSTX: a frame in, a frame out with the same
+// command id.  One table entry and one handler per command mnemonic.
+#include <cstdio>
+
+#include "sim.h"
+
+namespace tsim {
+
+StxCtx::StxCtx(Session& s, Io& io, const StxFrame& req) : s_(s), io_(io), req_(req) {
+  fields_ = SplitAt(req.data, static_cast<char>(kGs));
+}
+
+std::optional<std::string> StxCtx::Field(char letter) const {
+  for (std::size_t i = 1; i < fields_.size(); ++i)
+    if (!fields_[i].empty() && fields_[i][0] == letter) return fields_[i].substr(1);
+  return std::nullopt;
+}
+
+void StxCtx::Reply(const std::vector<std::string>& fields) {
+  std::string data = "0";
+  for (const auto& f : fields) data += static_cast<char>(kGs) + f;
+  Send(data);
+}
+
+void StxCtx::Refuse(int code, const std::vector<std::string>& fields) {
+  std::string data = std::to_string(code);
+  for (const auto& f : fields) data += static_cast<char>(kGs) + f;
+  Send(data);
+}
+
+void StxCtx::Send(const std::string& data) {
+  if (answered_) return;
+  answered_ = true;
+  StxFrame ans;
+  ans.header[0] = req_.header[0];  // the answer carries the request's id
+  if (const auto* f = s_.Fault("rstatus")) ans.header[1] = Unescape(f->args[0]);
+  for (const auto& f : std::vector<const FaultAction*>{s_.Fault("header")}) {
+    if (!f) continue;
+    auto n = ParseNumber(f->args[0]).value_or(0);
+    if (n >= 1 && n <= 7) ans.header[static_cast<std::size_t>(n - 1)] = Unescape(f->args[1]);
+  }
+  ans.data = data;
+  std::string out;
+  if (s_.HasFault("other-id")) {
+    // First a frame that belongs to another request.
+    StxFrame other = ans;
+    long long id = ParseNumber(req_.header[0]).value_or(1);
+    other.header[0] = std::to_string(id + 1000);
+    out += BuildStxFrame(other);
+  }
+  out += BuildStxFrame(ans);
+  s_.Emit(io_, Bytes(out.begin(), out.end()));
+}
+
+namespace {
+
+std::string Rs() { return std::string(1, static_cast<char>(kRs)); }
+
+void CmdIdentity(StxCtx& c) {  // XTR: name, type, version, letter, kind
+  auto& f = c.S().Fx();
+  char v[16];
+  std::snprintf(v, sizeof v, "%lld", f.Int("version", 0));
+  c.Reply({"B" + f.Get("shortname", "Tervo"), "C" + std::to_string(c.S().Type()), "D" + f.Get("stx_d", "0"),
+           "E" + std::string(v), "F" + f.Get("stx_f", "0"), "^" + f.Get("letter", "A"),
+           "G" + f.Get("stx_kind", "ECR")});
+}
+
+void CmdSettingsRead(StxCtx& c) {  // YSR: settings word R
+  auto r = c.Field('R').value_or("");
+  std::string word = r == "4" ? c.S().Fx().Get("stx_features", "00000000") : "00000000";
+  c.Reply({"SA" + r + Rs() + "B" + word});
+}
+
+void CmdUnique(StxCtx& c) {  // FNR: the unique number
+  c.Reply({"B" + c.S().Fx().Get("unique", "")});
+}
+
+void CmdDeviceNumber(StxCtx& c) {  // YNR: the number in the system
+  c.Reply({"F" + c.S().Fx().Get("number", "01")});
+}
+
+void CmdPrecision(StxCtx& c) {  // YYR: the price precision
+  c.Reply({"DF" + std::to_string(c.S().Fx().Int("price_precision", 2))});
+}
+
+void CmdHardware(StxCtx& c) {  // XHR: the code page of the device's texts
+  c.Reply({"wA" + c.S().Fx().Get("codepage", "CP852")});
+}
+
+void CmdErrorText(StxCtx& c) {  // YER: the device's wording of a result code
+  auto t = c.Field('T').value_or("");
+  auto text = c.S().Fx().Find("stx_error." + t);
+  if (!text) return c.Refuse(3);
+  c.Reply({"T" + t, "U" + *text});
+}
+
+void CmdArticleInfo(StxCtx& c) {  // AIR: PLU range
+  auto& f = c.S().Fx();
+  const auto* goods = f.FindLines("goods");
+  long long count = goods ? static_cast<long long>(goods->size()) : 0;
+  long long lo = 0, hi = 0;
+  if (goods) {
+    for (const auto& l : *goods) {
+      auto n = ParseNumber(l.substr(0, l.find_first_of(" \t")));
+      if (!n) continue;
+      if (lo == 0 || *n < lo) lo = *n;
+      if (*n > hi) hi = *n;
+    }
+  }
+  c.Reply({"R" + std::to_string(f.Int("max_plu", 4000)), "S" + std::to_string(count), "T" + std::to_string(lo),
+           "U" + std::to_string(hi)});
+}
+
+constexpr StxEntry kStxTable[] = {
+    {"XTR", "identity", CmdIdentity},
+    {"YSR", "settings word", CmdSettingsRead},
+    {"FNR", "unique number", CmdUnique},
+    {"YNR", "number in the system", CmdDeviceNumber},
+    {"YYR", "price precision", CmdPrecision},
+    {"XHR", "hardware facts", CmdHardware},
+    {"YER", "error wording", CmdErrorText},
+    {"AIR", "article information", CmdArticleInfo},
+};
+
+}  // namespace
+
+const StxEntry* FindStx(const std::string& mnemonic) {
+  for (const auto& e : kStxTable)
+    if (mnemonic == e.mnemonic) return &e;
+  return nullptr;
+}
+
+void Session::RunStx(Io& io, const std::string& raw) {
+  StxFrame req;
+  StxParse p = ParseStxFrame(raw, req);
+  if (p != StxParse::Ok) {
+    BeginExchange(ExchangeKind::Stx, "?");
+    log_.Note(std::string("frame refused: ") + StxParseName(p));
+    return;
+  }
+  StxCtx c(*this, io, req);
+  BeginExchange(ExchangeKind::Stx, c.Mnemonic());
+  if (const auto* f = Fault("refuse")) {
+    std::vector<std::string> further;
+    for (std::size_t i = 1; i < f->args.size(); ++i) further.push_back(Unescape(f->args[i]));
+    c.Refuse(static_cast<int>(ParseNumber(f->args[0]).value_or(1)), further);
+    return;
+  }
+  const StxEntry* e = FindStx(c.Mnemonic());
+  if (!e) {
+    log_.Note("command " + c.Mnemonic() + " unknown to this device");
+    c.Refuse(3);
+    return;
+  }
+  e->run(c);
+  if (!c.Answered()) c.Reply({});
+}
+
+}  // namespace tsim
