@@ -14,6 +14,7 @@
 #include "frame/sysstrin.h"
 #include "frame/tymczas.h"
 #include "link/msgqueue.h"
+#include "link/pamiecprot.h"
 #include "link/parametr.h"
 #include "link/start.h"
 #include "link/sysseria.h"
@@ -162,6 +163,9 @@ void InicjowanieProgramu() {
   ZainicjowanieObslugiKomunikatow();
   if (NumerBledu) return;
   ZainicjowanieTransmisji();
+  // The tools that reach no device still speak of the register in the
+  // protocol its port answered last.
+  if (NumerBledu == 0 && !InicjowacPortSzeregowy) UstalenieProtokoluZPlikuProtokolu();
   // A program that reaches no device (the file tools, the version program)
   // opens no transport and so has no device to probe.
   if (NumerBledu == 0 && InicjowacPortSzeregowy && TypTransportuTransmisji != TransportModem &&

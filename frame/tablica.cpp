@@ -1,0 +1,3 @@
+#include "frame/tablica.h"
+
+uint8_t Tablica8kB[RozmiarTablicy8kB];

@@ -1,0 +1,177 @@
+// Compactor: writes the packed sales file.  Under TervoSTX one packing line
+// per PLU with its quantities and values added up (in the order in which
+// each PLU first occurs); under TervoESC a copy of the data lines that the
+// Sorter left.
+#include <unistd.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <unordered_map>
+#include <vector>
+
+#include "frame/bledy.h"
+#include "frame/linie.h"
+#include "frame/skladnia.h"
+#include "frame/syspliki.h"
+#include "frame/sysproc.h"
+#include "frame/tymczas.h"
+#include "link/parametr.h"
+#include "programs/program.h"
+
+namespace {
+
+bool Blad237(int32_t krok) {
+  UstawienieBledu(237, krok);
+  return false;
+}
+
+// Where the next line of the temporary file begins.
+int32_t PozycjaWPlikuTymczasowym = 0;
+
+}  // namespace
+
+bool OtwartoPlikTymczasowyDoPakowania() {
+  ZamknieciePliku(&PlikTymczasowy);
+  if (!OtwartoPlik(&PlikTymczasowy, PelnaNazwaPlikuTymczasowego.c_str(), TrybOdczytZapis)) return Blad237(16);
+  Napis linia;
+  uint8_t zly = 0;
+  for (int i = 0; i < 3; ++i)
+    if (!OdczytanoZPlikuLinieNaglowka(PlikTymczasowy, linia, &zly)) return Blad237(zly ? 18 : 17);
+  if (!PrzesunietoWskaznikPliku(PlikTymczasowy, 1, 0, &PozycjaWPlikuTymczasowym)) return Blad237(19);
+  return true;
+}
+
+bool OdczytanoZPlikuTymczasowegoLinieDanychDoPakowania(uint32_t* plu, uint32_t* ilosc, uint8_t* miejsca,
+                                                       uint32_t* wartosc, int32_t* poczatek, int32_t* koniec) {
+  Napis linia;
+  for (;;) {
+    const int32_t start = PozycjaWPlikuTymczasowym;
+    bool jest = OdczytanoZPlikuLinie(PlikTymczasowy, linia);
+    PozycjaWPlikuTymczasowym +=
+        static_cast<int32_t>(linia.size() + (OdczytanaLiniaBylaZakonczonaZnakiemKoncaLinii ? KoniecLiniiTekstu.size() : 0));
+    if (!jest) {
+      if (OdczytanaLiniaZawieralaTylkoZnakKoncaLinii) continue;
+      if (OdczytanaLiniaBylaZaDluga) return Blad237(18);
+      return false;  // the end of the file
+    }
+    if (linia[0] == ZnakRozpoczynajacyKomentarz) continue;
+    if (linia[0] != ZnakRozpoczynajacyDane) return Blad237(18);
+    std::string_view dane = linia.Widok().substr(1);
+    Napis pole;
+    if (!NapisZawieraDana(dane, 1, pole) || !PoprawnaLiczbaTypuLong(pole, plu)) return Blad237(18);
+    if (!NapisZawieraDana(dane, 2, pole) || !PoprawnaLiczbaZmiennoprzecinkowa(pole, ilosc, miejsca, false))
+      return Blad237(18);
+    if (!NapisZawieraDana(dane, 3, pole) || !PoprawnaLiczbaTypuLong(pole, wartosc)) return Blad237(18);
+    *poczatek = start;
+    *koniec = PozycjaWPlikuTymczasowym;
+    return true;
+  }
+}
+
+bool ZakomentarzowanoWPlikuTymczasowymLinieDanychDoPakowania(int32_t poczatek, int32_t /*koniec*/) {
+  // The mark goes over the line's first character; the reading position of
+  // the temporary file does not move.
+  const char znak = ZnakRozpoczynajacyKomentarz;
+  if (::pwrite(PlikTymczasowy, &znak, 1, poczatek) != 1) return Blad237(20);
+  return true;
+}
+
+bool ZapisanoDoPlikuWyjsciowegoLinieZWynikiemPakowania(uint32_t plu, uint64_t ilosc, uint8_t miejsca, uint64_t wartosc) {
+  char cyfry[32];
+  std::snprintf(cyfry, sizeof cyfry, "%" PRIu64, ilosc);
+  Napis liczba(cyfry);
+  while (liczba.size() < static_cast<std::size_t>(miejsca) + 1 && liczba.Poprzedz("0")) {
+  }
+  if (miejsca > 0) {
+    Napis z(liczba.Widok().substr(0, liczba.size() - miejsca));
+    z.Dolacz('.');
+    z.Dolacz(liczba.Widok().substr(liczba.size() - miejsca));
+    liczba = z;
+  }
+  char linia[96];
+  std::snprintf(linia, sizeof linia, "%" PRIu32 "\t%s\t%" PRIu64, plu, liczba.c_str(), wartosc);
+  if (!ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, linia)) {
+    UstawienieBleduJesliBrak(17);
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// One pass over the copy: the lines of each PLU are gathered under its
+// first line; sums are kept in 64 bits.  The packing lines, the errors and
+// the marks in the copy are those of comparing every line with every later
+// one: a malformed line anywhere ends the packing before any line is
+// written, and a PLU whose lines differ in their decimals ends it after the
+// packing lines of the PLUs that come first.
+void PakowanieTervoSTX() {
+  if (!SkopiowanoPlikWejsciowyDoPlikuTymczasowego() || !OtwartoPlikTymczasowyDoPakowania()) return;
+  struct Suma {
+    uint32_t plu;
+    uint8_t miejsca;
+    bool rozne;
+    uint64_t ilosc, wartosc;
+    std::vector<int32_t> dalsze;  // where the PLU's further lines begin
+  };
+  std::vector<Suma> sumy;
+  std::unordered_map<uint32_t, std::size_t> indeks;
+  uint32_t plu = 0, ilosc = 0, wartosc = 0;
+  uint8_t miejsca = 0;
+  int32_t poczatek = 0, koniec = 0;
+  while (OdczytanoZPlikuTymczasowegoLinieDanychDoPakowania(&plu, &ilosc, &miejsca, &wartosc, &poczatek, &koniec)) {
+    auto [it, nowy] = indeks.try_emplace(plu, sumy.size());
+    if (nowy) {
+      sumy.push_back({plu, miejsca, false, ilosc, wartosc, {}});
+      continue;
+    }
+    Suma& s = sumy[it->second];
+    if (s.rozne) continue;
+    if (miejsca != s.miejsca) {
+      s.rozne = true;
+      continue;
+    }
+    s.ilosc += ilosc;
+    s.wartosc += wartosc;
+    s.dalsze.push_back(poczatek);
+  }
+  if (NumerBledu) return;
+  for (const Suma& s : sumy) {
+    for (int32_t p : s.dalsze)
+      if (!ZakomentarzowanoWPlikuTymczasowymLinieDanychDoPakowania(p, 0)) return;
+    if (s.rozne) {
+      Blad237(18);
+      return;
+    }
+    if (!ZapisanoDoPlikuWyjsciowegoLinieZWynikiemPakowania(s.plu, s.ilosc, s.miejsca, s.wartosc)) return;
+  }
+  ZamknieciePliku(&PlikTymczasowy);
+  if (!SkasowanoPlikTymczasowy()) UstawienieBledu(237, 13);
+}
+
+// The start sequence has read the input's three header lines already.
+void KopiaTervoESC() {
+  Napis linia;
+  for (;;) {
+    bool jest = OdczytanoZPlikuLinie(PlikWejsciowy, linia);
+    if (!jest) {
+      if (OdczytanaLiniaZawieralaTylkoZnakKoncaLinii) continue;
+      if (OdczytanaLiniaBylaZaDluga) UstawienieBledu(11);
+      return;
+    }
+    if (linia[0] == ZnakRozpoczynajacyKomentarz) continue;
+    if (linia[0] != ZnakRozpoczynajacyDane) return UstawienieBledu(11);
+    if (!ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, linia.c_str() + 1)) return UstawienieBleduJesliBrak(17);
+    if (!OdczytanaLiniaBylaZakonczonaZnakiemKoncaLinii) return;
+  }
+}
+
+}  // namespace
+
+void Praca_Compactor() {
+  if (NumerBledu) return;
+  if (TypProtokoluTransmisji == ProtokolTervoSTX)
+    PakowanieTervoSTX();
+  else
+    KopiaTervoESC();
+}

@@ -1,0 +1,255 @@
+// PLU de-duplication of sales files.
+//
+// The fast pass keeps one record per line of the processed part in a
+// temporary file: the line's mark as it is to become, the mark it has, and
+// the PLU as read (five digits), so that a PLU field of any length is judged
+// by its value.  The records are walked from the last to the first with one
+// bit per PLU; then the marks that changed are written over the first
+// characters of the input's lines.
+#include "services/sortpro.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "frame/bledy.h"
+#include "frame/linie.h"
+#include "frame/skladnia.h"
+#include "frame/syspliki.h"
+#include "frame/sysproc.h"
+#include "frame/tablica.h"
+
+int32_t PoPierwszejLiniiWTrakcieObrobki = 0;
+int32_t AktualnePolozenieWskaznika = 0;
+int32_t PoprzedniePolozenieWskaznika = 0;
+
+namespace {
+
+constexpr std::size_t DlugoscRekordu = 7;  // mark now, mark before, PLU in five digits
+constexpr char PustaLinia = ' ';
+
+std::size_t DlugoscRekorduZKoncem() { return DlugoscRekordu + KoniecLiniiTekstu.size(); }
+
+// The PLU of a data line given without its mark: field 1 as 0..65535.
+bool PluLinii(std::string_view bezZnacznika, uint32_t* plu) {
+  Napis pole;
+  if (!NapisZawieraPodnapis(bezZnacznika, 1, ZnakOddzielajacyDane, pole)) return false;
+  uint32_t w = 0;
+  if (!PoprawnaLiczbaTypuWord(pole, &w)) return false;
+  *plu = w;
+  return true;
+}
+
+// Bytes a line took in the file: its text and, when it had one, its end.
+int32_t DlugoscWPliku(const Napis& linia) {
+  return static_cast<int32_t>(linia.size() +
+                              (OdczytanaLiniaBylaZakonczonaZnakiemKoncaLinii ? KoniecLiniiTekstu.size() : 0));
+}
+
+// Writes the comment mark over the byte at `pozycja` without moving the
+// file's position (the block reader goes on where it was).
+bool ZakomentowanoWMiejscu(int plik, int32_t pozycja) {
+  const char znak = ZnakRozpoczynajacyKomentarz;
+  return ::pwrite(plik, &znak, 1, pozycja) == 1;
+}
+
+bool Pozycja(int plik, int32_t* pozycja) { return PrzesunietoWskaznikPliku(plik, 1, 0, pozycja); }
+
+}  // namespace
+
+bool ToPLUJuzBylo(uint32_t plu) {
+  const uint32_t bajt = (plu >> 3) & (RozmiarTablicy8kB - 1);
+  const uint8_t maska = static_cast<uint8_t>(1u << (plu & 7));
+  if (Tablica8kB[bajt] & maska) return true;
+  Tablica8kB[bajt] |= maska;
+  return false;
+}
+
+bool StworzonoPlikTymczasowy() {
+  ZamknieciePliku(&PlikTymczasowy);
+  if (!OtwartoPlik(&PlikTymczasowy, PelnaNazwaPlikuTymczasowego.c_str(), TrybZapisNowy)) return false;
+  std::vector<char> rekordy;
+  rekordy.reserve(1 << 16);
+  auto oproznij = [&]() {
+    bool ok = rekordy.empty() || OdczytanoLubZapisanoDoPliku(1, PlikTymczasowy, rekordy.data(), rekordy.size());
+    rekordy.clear();
+    return ok;
+  };
+  Napis linia;
+  for (;;) {
+    bool jest = OdczytanoZPlikuLinie(PlikWejsciowy, linia);
+    char rekord[DlugoscRekordu];
+    std::memset(rekord, ' ', sizeof rekord);
+    if (!jest) {
+      if (!OdczytanaLiniaZawieralaTylkoZnakKoncaLinii) {
+        if (OdczytanaLiniaBylaZaDluga) {
+          UstawienieBledu(11);
+          return false;
+        }
+        break;  // the end of the file
+      }
+      // An empty line is left as it is.
+      rekord[0] = rekord[1] = PustaLinia;
+    } else {
+      const char znak = linia[0];
+      if (znak != ZnakRozpoczynajacyKomentarz && znak != ZnakRozpoczynajacyNaglowek && znak != ZnakRozpoczynajacyDane) {
+        UstawienieBledu(11);
+        return false;
+      }
+      rekord[0] = rekord[1] = znak;
+      if (znak == ZnakRozpoczynajacyDane) {
+        uint32_t plu = 0;
+        if (!PluLinii(linia.Widok().substr(1), &plu)) {
+          UstawienieBledu(11);
+          return false;
+        }
+        char cyfry[8];
+        std::snprintf(cyfry, sizeof cyfry, "%05u", plu);
+        std::memcpy(rekord + 2, cyfry, 5);
+      }
+    }
+    rekordy.insert(rekordy.end(), rekord, rekord + DlugoscRekordu);
+    rekordy.insert(rekordy.end(), KoniecLiniiTekstu.c_str(), KoniecLiniiTekstu.c_str() + KoniecLiniiTekstu.size());
+    if (rekordy.size() >= (1 << 16) && !oproznij()) return false;
+    if (!OdczytanaLiniaBylaZakonczonaZnakiemKoncaLinii) break;
+  }
+  bool ok = oproznij();
+  if (!ZamknietoPlikBezBledu(&PlikTymczasowy)) ok = false;
+  return ok;
+}
+
+bool PosortowanoPlikTymczasowy() {
+  ZamknieciePliku(&PlikTymczasowy);
+  int32_t wielkosc = 0;
+  if (!UstalonoWielkoscPliku(PelnaNazwaPlikuTymczasowego.c_str(), &wielkosc)) return false;
+  if (!OtwartoPlik(&PlikTymczasowy, PelnaNazwaPlikuTymczasowego.c_str(), TrybOdczytZapis)) return false;
+  std::vector<char> dane(static_cast<std::size_t>(wielkosc));
+  bool ok = dane.empty() || OdczytanoLubZapisanoDoPliku(0, PlikTymczasowy, dane.data(), dane.size());
+  const std::size_t r = DlugoscRekorduZKoncem();
+  if (ok && dane.size() % r != 0) ok = false;
+  std::memset(Tablica8kB, 0, RozmiarTablicy8kB);
+  // From the last record to the first: of the records of one PLU the last
+  // keeps its data mark; header lines become comments.
+  for (std::size_t n = ok ? dane.size() / r : 0; n > 0; --n) {
+    char* rekord = dane.data() + (n - 1) * r;
+    if (rekord[0] == ZnakRozpoczynajacyDane) {
+      uint32_t plu = 0;
+      for (int i = 2; i < 7; ++i) plu = plu * 10 + static_cast<uint32_t>(rekord[i] - '0');
+      if (ToPLUJuzBylo(plu)) rekord[0] = ZnakRozpoczynajacyKomentarz;
+    } else if (rekord[0] != PustaLinia) {
+      rekord[0] = ZnakRozpoczynajacyKomentarz;
+    }
+  }
+  int32_t poczatek = 0;
+  if (ok) ok = PrzesunietoWskaznikPliku(PlikTymczasowy, 0, 0, &poczatek);
+  if (ok && !dane.empty()) ok = OdczytanoLubZapisanoDoPliku(1, PlikTymczasowy, dane.data(), dane.size());
+  if (!ZamknietoPlikBezBledu(&PlikTymczasowy)) ok = false;
+  return ok;
+}
+
+bool PosortowanoPlikWejsciowy() {
+  ZamknieciePliku(&PlikTymczasowy);
+  if (!OtwartoPlik(&PlikTymczasowy, PelnaNazwaPlikuTymczasowego.c_str(), TrybOdczyt)) return false;
+  int32_t pozycja = 0;
+  bool ok = PrzesunietoWskaznikPliku(PlikWejsciowy, 0, PoPierwszejLiniiWTrakcieObrobki, &pozycja);
+  const std::size_t r = DlugoscRekorduZKoncem();
+  std::vector<char> rekord(r);
+  Napis linia;
+  while (ok) {
+    if (Moje_feof(PlikTymczasowy)) break;
+    if (!OdczytanoLubZapisanoDoPliku(0, PlikTymczasowy, rekord.data(), r)) {
+      ok = false;
+      break;
+    }
+    if (rekord[0] != rekord[1] && !ZakomentowanoWMiejscu(PlikWejsciowy, pozycja)) {
+      ok = false;
+      break;
+    }
+    OdczytanoZPlikuLinie(PlikWejsciowy, linia);
+    pozycja += DlugoscWPliku(linia);
+  }
+  // What the block reader holds of the input may predate the marks.
+  ZapomnienieBuforaOdczytu(PlikWejsciowy);
+  ::lseek(PlikWejsciowy, pozycja, SEEK_SET);
+  ZamknieciePliku(&PlikTymczasowy);
+  return ok;
+}
+
+bool PoprawniePosortowanoZUzyciemPlikuTymczasowego() {
+  bool ok = StworzonoPlikTymczasowy() && PosortowanoPlikTymczasowy() && PosortowanoPlikWejsciowy();
+  ZamknieciePliku(&PlikTymczasowy);
+  Moje_remove(PelnaNazwaPlikuTymczasowego.c_str());
+  return ok;
+}
+
+bool OdczytanoZPlikuKolejnaLinieDanych(Napis& linia) {
+  for (;;) {
+    int32_t poczatek = 0;
+    if (!Pozycja(PlikWejsciowy, &poczatek)) break;
+    PoprzedniePolozenieWskaznika = poczatek;
+    bool jest = OdczytanoZPlikuLinie(PlikWejsciowy, linia);
+    if (!jest) {
+      if (OdczytanaLiniaZawieralaTylkoZnakKoncaLinii) continue;
+      break;
+    }
+    if (linia[0] == ZnakRozpoczynajacyDane) {
+      AktualnePolozenieWskaznika = poczatek + DlugoscWPliku(linia);
+      linia.Ustaw(linia.Widok().substr(1));
+      return true;
+    }
+    if (linia[0] == ZnakRozpoczynajacyKomentarz) continue;
+    ZakomentowanoWMiejscu(PlikWejsciowy, poczatek);
+  }
+  linia.Wyczysc();
+  return false;
+}
+
+bool WyluskanoKryteriumSortowania(const Napis& linia, int32_t* plu) {
+  uint32_t w = 0;
+  if (!PluLinii(linia, &w)) return false;
+  *plu = static_cast<int32_t>(w);
+  return true;
+}
+
+bool PosortowanoPlikWejsciowyBezPlikuTymczasowego(int32_t od) {
+  int32_t pozycja = 0;
+  if (!PrzesunietoWskaznikPliku(PlikWejsciowy, 0, od, &pozycja)) return false;
+  struct LiniaDanych {
+    int32_t pozycja;
+    uint32_t plu;
+  };
+  std::vector<LiniaDanych> dane;
+  Napis linia;
+  for (;;) {
+    bool jest = OdczytanoZPlikuLinie(PlikWejsciowy, linia);
+    const int32_t poczatek = pozycja;
+    pozycja += DlugoscWPliku(linia);
+    if (!jest) {
+      if (OdczytanaLiniaZawieralaTylkoZnakKoncaLinii) continue;
+      if (OdczytanaLiniaBylaZaDluga) {
+        UstawienieBledu(11);
+        return false;
+      }
+      break;
+    }
+    if (linia[0] == ZnakRozpoczynajacyDane) {
+      uint32_t plu = 0;
+      if (!PluLinii(linia.Widok().substr(1), &plu)) {
+        UstawienieBledu(11);
+        return false;
+      }
+      dane.push_back({poczatek, plu});
+    } else if (linia[0] != ZnakRozpoczynajacyKomentarz) {
+      ZakomentowanoWMiejscu(PlikWejsciowy, poczatek);
+    }
+    if (!OdczytanaLiniaBylaZakonczonaZnakiemKoncaLinii) break;
+  }
+  std::memset(Tablica8kB, 0, RozmiarTablicy8kB);
+  for (auto it = dane.rbegin(); it != dane.rend(); ++it)
+    if (ToPLUJuzBylo(it->plu)) ZakomentowanoWMiejscu(PlikWejsciowy, it->pozycja);
+  ZapomnienieBuforaOdczytu(PlikWejsciowy);
+  ::lseek(PlikWejsciowy, pozycja, SEEK_SET);
+  return true;
+}
