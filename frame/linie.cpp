@@ -55,7 +55,7 @@ bool OdczytanoZPlikuLinie(int plik, Napis& tekst) {
   const std::string_view koniec = KoniecLiniiTekstu.Widok();
   char* linia = tekst.Bufor();  // filled in place: at most 4,095 characters
   std::size_t dlugosc = 0;
-  char oczekujace[DlugoscBuforaNapisu];
+  static char oczekujace[DlugoscBuforaNapisu];  // the end sequence matched so far (one run at a time)
   std::size_t dopasowane = 0;
   bool zaDluga = false;
   auto doTekstu = [&](const char* z, std::size_t n) {
@@ -76,6 +76,20 @@ bool OdczytanoZPlikuLinie(int plik, Napis& tekst) {
     OdczytanaLiniaBylaZakonczonaZnakiemKoncaLinii = 0;
     const std::size_t n = static_cast<std::size_t>(ile);
     std::size_t i = 0;
+    if (dopasowane == 0 && !koniec.empty()) {
+      // The common case: the whole end sequence follows the line's text in
+      // the block, so the line goes into the text in one piece.
+      const void* z = std::memchr(dane, static_cast<unsigned char>(koniec[0]), n);
+      if (z != nullptr) {
+        const std::size_t p = static_cast<std::size_t>(static_cast<const unsigned char*>(z) - dane);
+        if (p + koniec.size() <= n && std::memcmp(dane + p, koniec.data(), koniec.size()) == 0) {
+          doTekstu(reinterpret_cast<const char*>(dane), p);
+          BuforOdczytuZuzyj(plik, p + koniec.size());
+          koniecLinii = true;
+          break;
+        }
+      }
+    }
     for (; i < n; ++i) {
       if (dopasowane == 0 && !koniec.empty()) {
         // Plain bytes up to the next possible start of the end of the line
