@@ -123,15 +123,6 @@ bool UstalonoFaktDrukarki(FaktUrzadzenia<uint8_t>& fakt, std::span<const int32_t
 
 }  // namespace
 
-// ---- SEAM: stand-ins of the identification until it lands (weak: the
-// identification's own definitions take their place).
-__attribute__((weak)) bool UstalonoOdpowiedzNaFF() { return SzczegoloweDaneOTypieUrzadzenia.KodTypu.Znany != 0; }
-
-__attribute__((weak)) bool OdczytanoTypUrzadzeniaIKontrolerowProtokolemTervoSTX() {
-  UstawienieBleduJesliBrak(25);
-  return false;
-}
-
 // ---- Model families.
 bool KasaIIGeneracji() { return Typ() >= PierwszyTypIIGeneracji; }
 bool KasaQelnPolska() { return TypZListy(TypyKasaQelnPolska) || KasaQelnMaxPolska(); }

@@ -92,12 +92,7 @@ inline void ZerowanieSzczegolowychDanychOTypieUrzadzenia() {
 // The maximum PLU number is asked and shown (1 from the start).
 inline uint8_t OdczytacMaksymalnyMozliwyNumerTowaru = 1;
 
-// ---- Identification facts that the device kinds rely on.
-//
-// SEAM: the identification itself comes with its own work; until it lands,
-// link/rodzaje.cpp holds weak stand-ins: the type code counts as
-// established only when the record already holds it, and the TervoSTX
-// identification fails with error 25 without an exchange.
+// ---- Identification facts that the device kinds rely on (link/identyf.cpp).
 //
 // The type code (TervoESC: device-data block 0, or FEh, or FFh; TervoSTX:
 // the identification frames); true when it is known afterwards.

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "sim.h"
+#include "goods.h"
 
 namespace tsim {
 
@@ -418,6 +419,7 @@ bool NeedsAuthorisation(Session& s, std::uint8_t code) {
 }  // namespace
 
 const EscEntry* FindEsc(std::uint8_t code) {
+  if (const EscEntry* g = FindGoodsEsc(code)) return g;
   for (const auto& e : kEscTable)
     if (e.code == code) return &e;
   return nullptr;

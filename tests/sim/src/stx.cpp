@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "sim.h"
+#include "goods.h"
 
 namespace tsim {
 
@@ -125,6 +126,7 @@ constexpr StxEntry kStxTable[] = {
 }  // namespace
 
 const StxEntry* FindStx(const std::string& mnemonic) {
+  if (const StxEntry* g = FindGoodsStx(mnemonic)) return g;
   for (const auto& e : kStxTable)
     if (mnemonic == e.mnemonic) return &e;
   return nullptr;

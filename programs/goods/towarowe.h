@@ -1,0 +1,26 @@
+// The common driver of the goods programs: the loop over the PLU numbers
+// that an input file lists, the walk over the occupied PLU range of the
+// device, the goods write run and the clear-all of a Hungarian register.
+#pragma once
+
+#include <cstdint>
+
+// A per-PLU service: takes the PLU from *biezacy, advances it to the next
+// PLU to visit and does nothing for a PLU outside [najnizszy, najwyzszy].
+using UslugaNaNrPLU = void (*)(uint32_t* biezacy, uint32_t najnizszy, uint32_t najwyzszy);
+
+// The PLU range that the listed loop and the range walk work in; false when
+// the run is over (an error is set, or the device holds no goods).
+bool UstalonoZakresZajetychNrPLU(uint32_t* najnizszy, uint32_t* najwyzszy);
+// Field 1 of every data line of the input file is a PLU number; the service
+// is called with each in order.
+void PetlaPoNrPLUZPlikuWejsciowego(UslugaNaNrPLU usluga);
+// The service is called from the lowest occupied PLU while the current PLU
+// is not above the highest.  `pomijacPustePLU`: an empty PLU (202) is
+// passed over.
+void PrzejsciePoZakresieNrPLU(UslugaNaNrPLU usluga, bool pomijacPustePLU);
+// One sequence that clears every goods of a Hungarian register.
+void SkasowanieWszystkichTowarowKasyWegierskiej();
+// The goods write run; `czesciowy` 1 writes number, group, unit, barcode
+// and price only.
+void ZapisTowarowZPlikuWejsciowego(uint8_t czesciowy);

@@ -1,0 +1,45 @@
+// Helpers of the programs that write what the device says about itself.
+#include "programs/sales/urzadzenie.h"
+
+#include <cstdio>
+
+#include "frame/bledy.h"
+#include "frame/linie.h"
+#include "frame/logi.h"
+#include "frame/sysproc.h"
+
+bool ZapisanoLinieWyjscia(const Napis& linia) {
+  if (ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, linia.c_str())) return true;
+  UstawienieBleduJesliBrak(17);
+  return false;
+}
+
+void DolaczPole(Napis& linia, std::string_view tekst) {
+  Napis t(tekst);
+  ZastapienieZnakowSterujacych(t);
+  linia.Dolacz('\t');
+  linia.Dolacz(t.Widok());
+}
+
+void DolaczLiczbe(Napis& linia, uint32_t liczba) {
+  char t[16];
+  std::snprintf(t, sizeof t, "%u", static_cast<unsigned>(liczba));
+  DolaczPole(linia, t);
+}
+
+bool OdmowaPola(char litera) {
+  constexpr int32_t KodPolaOdrzuconego = 12;
+  const char t[2] = {litera, 0};
+  return NumerBledu == 236 && NumerBleduRozszerzonego == KodPolaOdrzuconego && DodatkowyNapisDlaBleduRozszerzonego == t;
+}
+
+bool WartoscBitowa(const TFraMeString& pole, char litera, bool podpole, TFraMeString* cel) {
+  const bool znaleziono = podpole ? GetSubfieldFromFieldByDSC(pole, litera, 1, 1, cel)
+                                  : GetFieldFromSectionByDSC(pole, litera, 1, 1, cel);
+  if (!znaleziono) return false;
+  if (!FrameStringContainsIntNumberFromSpecifiedRange(cel, 0, 1, 0, false)) {
+    UstawienieBledu(23);
+    return false;
+  }
+  return true;
+}

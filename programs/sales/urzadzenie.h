@@ -1,0 +1,19 @@
+// Helpers of the programs that write what the device says about itself.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "frame/napis.h"
+#include "link/tervostx.h"
+
+// Writes one data line to the output file; error 17 when that fails.
+bool ZapisanoLinieWyjscia(const Napis& linia);
+// Appends a TAB and a device text (its control bytes as spaces).
+void DolaczPole(Napis& linia, std::string_view tekst);
+void DolaczLiczbe(Napis& linia, uint32_t liczba);
+// The device refused the field with this letter (result code 12 naming
+// it): the end of a list.
+bool OdmowaPola(char litera);
+// A value 0 or 1 of a sub-field (or field) by letter; error 23 otherwise.
+bool WartoscBitowa(const TFraMeString& pole, char litera, bool podpole, TFraMeString* cel);

@@ -1,0 +1,259 @@
+// The goods record programs against simulated devices: a file written with
+// WrGoods comes back with RdAllGoods, listed reads and deletes, the lenient
+// and the partial write, bad lines named in RAPORT.TXT, the clear-all of a
+// Hungarian register and a TervoSTX register over TCP.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace {
+
+using tervo::harness::RunResult;
+using tervo::harness::Shop;
+
+std::vector<std::string> Linie(const std::string& tekst, char znak = '$') {
+  std::vector<std::string> w;
+  std::size_t p = 0;
+  while (p < tekst.size()) {
+    std::size_t k = tekst.find("\r\n", p);
+    std::string l = tekst.substr(p, k == std::string::npos ? std::string::npos : k - p);
+    if (!l.empty() && l[0] == znak) w.push_back(l.substr(1));
+    if (k == std::string::npos) break;
+    p = k + 2;
+  }
+  return w;
+}
+
+std::string Nazwa(const std::string& t, std::size_t n) {
+  std::string w = t;
+  w.resize(n, ' ');
+  return w;
+}
+
+// A Wib register (type 116) and its goods.
+std::string KasaWib(const std::string& towary = "") {
+  return "[profile]\nprotocols esc\ntype 116\nversion 2\nletter A\nshortname Wib\nunique ABC12345678\nnumber 01\n"
+         "max_plu 4000\nblocks yes\n[goods]\n" +
+         towary;
+}
+
+std::string Towar(unsigned plu, const std::string& nazwa, const std::string& kod, const std::string& cena = "350") {
+  char numer[16];
+  std::snprintf(numer, sizeof numer, "%05u", plu);
+  return Shop::Line({numer, Nazwa(nazwa, 19), "1", "2", "3", "1", "0", kod, cena, "0"});
+}
+
+// Line 7 of RAPORT.TXT: lines read, the field, the line itself.
+std::string LiniaBledu(const Shop& s) {
+  auto l = Linie(s.Report());
+  return l.size() >= 7 ? l[6] : "";
+}
+
+TEST(TowaryESC, ZapisanyPlikWracaOdczytemCalegoZakresu) {
+  Shop s;
+  auto& kasa = s.Attach("1", "COM1:9600:MUX0:0", {.fixtureText = KasaWib()}, 1);
+  const std::vector<std::string> towary = {Towar(10, "MLEKO", "0005901234567"), Towar(11, "CHLEB", "0000000000000"),
+                                           Towar(3000, "MASLO", "0000000000042", "268435455")};
+  s.WriteInput("WE.TXT", "1", towary);
+  RunResult r = s.Run("WrGoods", {"WE.TXT"});
+  ASSERT_EQ(r.status, 0) << s.Report();
+  s.WriteInput("WE.TXT", "1");
+  r = s.Run("RdAllGoods", {"WE.TXT", "WY.TXT"});
+  ASSERT_EQ(r.status, 0) << s.Report();
+  EXPECT_EQ(Linie(s.Read("WY.TXT")), towary);
+  EXPECT_EQ(Linie(s.Read("WY.TXT"), '#').size(), 3u);
+  kasa.Stop();
+  EXPECT_NE(kasa.StateText().find("3000 n=MASLO"), std::string::npos);
+}
+
+TEST(TowaryESC, OdczytIKasowanieWymienionychPLU) {
+  Shop s;
+  auto& kasa = s.Attach("1", "COM1:9600:MUX0:0",
+                        {.fixtureText = KasaWib("10 n=MLEKO t=1 g=2 p=350\n20 n=CHLEB t=1 g=2 p=199\n")}, 1);
+  // In the order listed; 3000 lies above the highest goods and is passed over.
+  s.WriteInput("WE.TXT", "1", {"20", "3000", "10\tdalsze pola"});
+  RunResult r = s.Run("RdGoods", {"WE.TXT", "WY.TXT"});
+  ASSERT_EQ(r.status, 0) << s.Report();
+  auto linie = Linie(s.Read("WY.TXT"));
+  ASSERT_EQ(linie.size(), 2u);
+  EXPECT_EQ(linie[0].substr(0, 6), "00020\t");
+  EXPECT_EQ(linie[1].substr(0, 6), "00010\t");
+
+  s.WriteInput("WE.TXT", "1", {"10"});
+  r = s.Run("DelGoods", {"WE.TXT"});
+  ASSERT_EQ(r.status, 0) << s.Report();
+  // An empty PLU is an error of the delete.
+  s.WriteInput("WE.TXT", "1", {"15"});
+  r = s.Run("DelGoods", {"WE.TXT"});
+  EXPECT_EQ(r.status, 202) << s.Report();
+  kasa.Stop();
+  EXPECT_EQ(kasa.StateText().find("n=MLEKO"), std::string::npos);
+  EXPECT_NE(kasa.StateText().find("n=CHLEB"), std::string::npos);
+}
+
+TEST(TowaryESC, BezTowarowWejscieNieJestCzytane) {
+  Shop s;
+  s.Attach("1", "COM1:9600:MUX0:0", {.fixtureText = KasaWib()}, 1);
+  s.WriteInput("WE.TXT", "1");  // no data line: would be error 10
+  RunResult r = s.Run("RdGoods", {"WE.TXT", "WY.TXT"});
+  EXPECT_EQ(r.status, 0) << s.Report();
+  EXPECT_TRUE(Linie(s.Read("WY.TXT")).empty());
+}
+
+TEST(TowaryESC, ZlaLiniaWRaporcieZLiniaIPolem) {
+  Shop s;
+  auto& kasa = s.Attach("1", "COM1:9600:MUX0:0", {.fixtureText = KasaWib()}, 1);
+  const std::string zla = Towar(12, "ZLA", "1", "12.5");
+  s.WriteInput("WE.TXT", "1", {Towar(11, "DOBRA", "1"), zla, Towar(13, "NASTEPNA", "2")});
+  RunResult r = s.Run("WrGoods", {"WE.TXT"});
+  EXPECT_EQ(r.status, 11);
+  // Five lines read (three header lines, two data lines), field 9, the line.
+  EXPECT_EQ(LiniaBledu(s), "5\t9\t$" + zla);
+  kasa.Stop();
+  EXPECT_NE(kasa.StateText().find("11 n=DOBRA"), std::string::npos);
+  EXPECT_EQ(kasa.StateText().find("n=ZLA"), std::string::npos);
+  EXPECT_EQ(kasa.StateText().find("n=NASTEPNA"), std::string::npos);
+}
+
+TEST(TowaryESC, WartoscNieMieszczacaSieWRekordzieUrzadzenia) {
+  Shop s;
+  auto& kasa = s.Attach("1", "COM1:9600:MUX0:0", {.fixtureText = KasaWib()}, 1);
+  const std::string zla = Towar(12, "DROGA", "1", "268435456");
+  s.WriteInput("WE.TXT", "1", {zla});
+  RunResult r = s.Run("WrGoods", {"WE.TXT"});
+  EXPECT_EQ(r.status, 11);
+  EXPECT_EQ(LiniaBledu(s), "4\t9\t$" + zla);
+  kasa.Stop();
+  EXPECT_EQ(kasa.StateText().find("n=DROGA"), std::string::npos);
+}
+
+TEST(TowaryESC, LagodnyZapisZOdmowa) {
+  Shop s;
+  auto& kasa = s.Attach("1", "COM1:9600:MUX0:0", {.fixtureText = KasaWib("17 n=INNY b=590\n")}, 1);
+  const std::string odmowa = Towar(12, "B", "0000000000590");
+  s.WriteInput("WE.TXT", "1", {Towar(11, "A", "1"), odmowa, Towar(13, "C", "3")});
+  RunResult r = s.Run("WrGoodsLenient", {"WE.TXT", "WY.TXT"});
+  EXPECT_EQ(r.status, 222);
+  EXPECT_EQ(Linie(s.Read("WY.TXT")), std::vector<std::string>{"00012\t222\t00017"});
+  EXPECT_EQ(LiniaBledu(s).substr(0, 2), "5\t");
+  EXPECT_NE(LiniaBledu(s).find(odmowa), std::string::npos);
+  auto raport = Linie(s.Report());
+  ASSERT_GE(raport.size(), 6u);
+  EXPECT_EQ(raport[5], "00012\t00017");
+  kasa.Stop();
+  EXPECT_NE(kasa.StateText().find("13 n=C"), std::string::npos);
+}
+
+TEST(TowaryESC, CzesciowyZapis) {
+  Shop s;
+  auto& kasa = s.Attach("1", "COM1:9600:MUX0:0", {.fixtureText = KasaWib("5 n=STARA t=3 g=1 p=1\n")}, 1);
+  s.WriteInput("WE.TXT", "1", {Towar(5, "NOWA", "77", "990")});
+  RunResult r = s.Run("WrGoodsPartial", {"WE.TXT"});
+  ASSERT_EQ(r.status, 0) << s.Report();
+  kasa.Stop();
+  EXPECT_NE(kasa.StateText().find("5 n=STARA t=3 g=2"), std::string::npos);
+  EXPECT_NE(kasa.StateText().find("b=77 p=990"), std::string::npos);
+}
+
+TEST(TowaryESC, KasowanieWszystkichTowarow) {
+  Shop s;
+  auto& kasa = s.Attach("1", "COM1:9600:MUX0:0", {.fixtureText = KasaWib("7 n=A\n8 n=B\n40 n=C\n")}, 1);
+  s.WriteInput("WE.TXT", "1");
+  RunResult r = s.Run("DelAllGoods", {"WE.TXT"});
+  ASSERT_EQ(r.status, 0) << s.Report();
+  kasa.Stop();
+  for (const char* n : {"n=A", "n=B", "n=C"}) EXPECT_EQ(kasa.StateText().find(n), std::string::npos) << n;
+}
+
+std::string Sprawdzarka(int typ, const std::string& towary) {
+  return "[profile]\nprotocols esc\ntype " + std::to_string(typ) +
+         "\nversion 1\nletter A\nunique CHK00000001\nnumber 01\nblocks nak\nmax_plu 2000\n[goods]\n" + towary;
+}
+
+TEST(TowaryESC, SprawdzarkaCenZapisIOdczyt) {
+  Shop s;
+  s.Attach("1", "COM1:9600:MUX0:0", {.fixtureText = Sprawdzarka(109, "")}, 1);
+  const std::vector<std::string> towary = {Shop::Line({"00004", Nazwa("MLEKO", 20), "3", "0005901234567", "350"}),
+                                           Shop::Line({"00006", Nazwa("CHLEB", 20), "16", "0000000000001", "1"})};
+  s.WriteInput("WE.TXT", "1", towary);
+  RunResult r = s.Run("WrGoods", {"WE.TXT"});
+  ASSERT_EQ(r.status, 0) << s.Report();
+  s.WriteInput("WE.TXT", "1");
+  r = s.Run("RdAllCheckerGoods", {"WE.TXT", "WY.TXT"});
+  ASSERT_EQ(r.status, 0) << s.Report();
+  EXPECT_EQ(Linie(s.Read("WY.TXT")), towary);
+}
+
+TEST(TowaryESC, KasowanieWszystkichNaSprawdzarcePierwszejGeneracji) {
+  // DelAllGoods takes the register's delete there, DelAllCheckerGoods the
+  // checker's.
+  const struct {
+    const char* program;
+    const char* kod;
+  } p[] = {{"DelAllGoods", "> 1B F1"}, {"DelAllCheckerGoods", "> 1B 04"}};
+  for (const auto& c : p) {
+    SCOPED_TRACE(c.program);
+    Shop s;
+    auto& dev = s.Attach("1", "COM1:9600:MUX0:0", {.fixtureText = Sprawdzarka(39, "2 n=A\n")}, 1);
+    s.WriteInput("WE.TXT", "1");
+    RunResult r = s.Run(c.program, {"WE.TXT"});
+    ASSERT_EQ(r.status, 0) << s.Report();
+    dev.Stop();
+    EXPECT_NE(dev.Exchanges().find(c.kod), std::string::npos) << dev.Exchanges();
+    EXPECT_EQ(dev.StateText().find("n=A"), std::string::npos);
+  }
+}
+
+TEST(TowaryESC, KasaWegierskaKasujeWszystkoJednaSekwencja) {
+  Shop s;
+  auto& kasa = s.Attach("1", "COM1:9600:MUX0:0",
+                        {.fixtureText = "[profile]\nprotocols esc\ntype 117\nversion 2\nletter A\nunique HU000000001\n"
+                                        "number 01\nblocks nak\nmax_plu 2000\n[goods]\n5 n=A\n9 n=B\n"},
+                        1);
+  s.WriteInput("WE.TXT", "1");
+  RunResult r = s.Run("DelAllCheckerGoods", {"WE.TXT"});
+  ASSERT_EQ(r.status, 0) << s.Report();
+  kasa.Stop();
+  EXPECT_NE(kasa.Exchanges().find("> 1B 63"), std::string::npos);
+  EXPECT_EQ(kasa.Exchanges().find("> 1B 91"), std::string::npos) << "the range is not asked";
+  EXPECT_EQ(kasa.StateText().find("n=A"), std::string::npos);
+  EXPECT_EQ(kasa.StateText().find("n=B"), std::string::npos);
+}
+
+TEST(TowaryESC, ProgramyTylkoTervoESCPodTervoSTX) {
+  Shop s;
+  s.Attach("2", "COM1:9600:STX0:0", {.fixture = "printer_stx.fix"}, 1);
+  s.WriteInput("WE.TXT", "2", {"1"});
+  RunResult r = s.Run("DelGoods", {"WE.TXT"});
+  EXPECT_EQ(r.status, 238) << s.Report();
+}
+
+TEST(TowarySTX, ZapisIOdczytPrzezTCP) {
+  Shop s;
+  auto& kasa = s.Attach("3", "COM1:9600:STX6:1",
+                        {.fixtureText = "[profile]\nprotocols stx\ntype 150\nversion 1\nletter A\nshortname Tervo Max\n"
+                                        "unique NEW00000150\nnumber 03\nstx_kind ECR\nmax_plu 100000\n"
+                                        "price_precision 2\n[goods]\n"},
+                        2, "Kasa", "127.0.0.1:1:127.0.0.1:{port}:ABCDEFGH:2:1");
+  const std::vector<std::string> towary = {
+      Shop::Line({"17", "Mleko 2%", "1", "2", "3", "1", "0", "5901234567890", "1250", "0", "0", "1", "0", "2", "opis", "5"}),
+      Shop::Line({"70000", "Chleb", "2", "3", "0", "2", "1", "42", "1", "1", "1", "0", "1", "4", "", "17"})};
+  s.WriteInput("WE.TXT", "3", towary);
+  RunResult r = s.Run("WrGoods", {"WE.TXT"});
+  ASSERT_EQ(r.status, 0) << s.Report();
+  s.WriteInput("WE.TXT", "3");
+  r = s.Run("RdAllGoods", {"WE.TXT", "WY.TXT"});
+  ASSERT_EQ(r.status, 0) << s.Report();
+  EXPECT_EQ(Linie(s.Read("WY.TXT")), towary);
+  s.WriteInput("WE.TXT", "3");
+  r = s.Run("DelAllGoods", {"WE.TXT"});
+  ASSERT_EQ(r.status, 0) << s.Report();
+  kasa.Stop();
+  EXPECT_EQ(kasa.StateText().find("n=Mleko"), std::string::npos);
+  EXPECT_EQ(kasa.StateText().find("n=Chleb"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+// The device's goods database and configuration-byte groups: the TervoESC
+// sequences and TervoSTX article commands that read, write and delete goods,
+// and the sequences of the configuration groups.  Consulted before the
+// device's own tables (esc.cpp, stx.cpp).
+//
+// Fixture keys (profile):
+//   goods_kind old|gen2|wib|psd|n34|hu|chk_pl|chk_hu
+//                       the goods road of the device (default: by its type)
+//   refuse_codes HEX    sequences the device answers with NAK
+//   seq6b2 yes|no       the name continuation 6Bh (default: yes on n34)
+//   max_plu N           the highest PLU it can hold
+//   next_plu_skew N     (fault) the next PLU it reports is the PLU + N
+//   conf_groups N       configuration groups held (default 4)
+//   conf_generic yes|no the generic group sequences DFh, DEh (default yes)
+// State: [goods] one line per goods, "PLU key=value ..." (values escaped,
+// spaces as \s); [confbytes] "G B1 B2 B3" in hexadecimal.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "sim.h"
+
+namespace tsim {
+
+const EscEntry* FindGoodsEsc(std::uint8_t code);
+const StxEntry* FindGoodsStx(const std::string& mnemonic);
+
+}  // namespace tsim
