@@ -1,6 +1,8 @@
 // Field extraction and value checkers.
 #include "frame/skladnia.h"
 
+#include "link/tervostx.h"
+
 #include <array>
 #include <charconv>
 
@@ -586,4 +588,16 @@ void ZwiekszenieGodziny(std::span<uint8_t> czas, uint32_t* dni, uint32_t godziny
   czas[1] = static_cast<uint8_t>(m % 60);
   czas[0] = static_cast<uint8_t>(h % 24);
   if (dni) *dni += static_cast<uint32_t>(h / 24);
+}
+
+bool PoprawnyNapisTypuPodstawowyKodKreskowy(std::string_view tekst, LiczbaSzesciobajtowa& kod, Napis& tekstKodu) {
+  if (TypProtokoluTransmisji == ProtokolTervoSTX) {
+    static TFraMeString s;  // 4 KB: kept out of the stack
+    ResetFrameString(&s);
+    s.UstawTekst(tekst);
+    if (!FrameStringContainsBarcode(&s)) return false;
+    tekstKodu.Ustaw(s.Widok());
+    return true;
+  }
+  return PoprawnaLiczbaSzesciobajtowa(tekst, kod);
 }

@@ -137,6 +137,9 @@ bool PoprawnyNapisTypuPrzelicznikWaluty(Napis& tekst);
 // In place: "REZERWA" (any case) becomes "?", "ZWOLNIONA" "="; otherwise a
 // number with exactly two decimals not above 100.00, separator ",".
 bool PoprawnyNapisTypuStawka(Napis& tekst);
+// A main barcode: under TervoSTX a text that the frame-string barcode check
+// accepts (copied to `tekstKodu`), under TervoESC a six-byte number (to `kod`).
+bool PoprawnyNapisTypuPodstawowyKodKreskowy(std::string_view tekst, LiczbaSzesciobajtowa& kod, Napis& tekstKodu);
 // Adds wartosc / podstawa to the accumulator and leaves wartosc modulo
 // podstawa (nothing for podstawa 0).
 void UwzglednienieMlodszejPozycji(uint32_t* akumulator, uint32_t* wartosc, uint32_t podstawa);

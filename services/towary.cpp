@@ -78,15 +78,7 @@ class PolaLinii {
     return true;
   }
   bool KodKreskowy(uint32_t k, TypRekordTowaru& r) {
-    if (!Pole(k)) return false;
-    if (TervoSTX()) {
-      TFraMeString s;
-      s.UstawTekst(pole_.Widok());
-      if (!FrameStringContainsBarcode(&s)) return false;
-      r.TekstKoduKreskowego.Ustaw(s.Widok());
-      return true;
-    }
-    return PoprawnaLiczbaSzesciobajtowa(pole_.Widok(), r.KodKreskowy);
+    return Pole(k) && PoprawnyNapisTypuPodstawowyKodKreskowy(pole_.Widok(), r.KodKreskowy, r.TekstKoduKreskowego);
   }
 
  private:

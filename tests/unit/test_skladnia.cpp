@@ -546,3 +546,18 @@ TEST(FormatyUrzadzen, PrzedrostekKoduKreskowego) {
 }
 
 }  // namespace
+
+TEST(SkladniaKodKreskowy, MainBarcodeByProtocol) {
+  const int32_t przed = TypProtokoluTransmisji;
+  LiczbaSzesciobajtowa kod{};
+  Napis tekst;
+  TypProtokoluTransmisji = ProtokolTervoESC;
+  EXPECT_TRUE(PoprawnyNapisTypuPodstawowyKodKreskowy("5901234123457", kod, tekst));
+  EXPECT_EQ(kod[0], 0xC1);  // 5901234123457 = 0x055DFCF6B2C1
+  EXPECT_TRUE(tekst.empty());
+  EXPECT_FALSE(PoprawnyNapisTypuPodstawowyKodKreskowy("abc", kod, tekst));
+  TypProtokoluTransmisji = ProtokolTervoSTX;
+  EXPECT_TRUE(PoprawnyNapisTypuPodstawowyKodKreskowy("5901234123457", kod, tekst));
+  EXPECT_EQ(tekst.Widok(), "5901234123457");
+  TypProtokoluTransmisji = przed;
+}
