@@ -113,8 +113,23 @@ void PrzelaczenieSekwencjaESC01h() {
 
 int& GniazdoWUzyciu() { return GniazdoTCPIP[SelektorTCPIP]; }
 
+// Bytes that have arrived on a socket and not been taken yet: a receive
+// takes what is there in one call, the bytes are handed out one by one.
+struct BuforOdbioru {
+  int gniazdo = -1;
+  std::size_t poczatek = 0, koniec = 0;
+  uint8_t dane[4096];
+};
+BuforOdbioru Odebrane;
+
+void ZapomnienieOdebranych() {
+  Odebrane.gniazdo = -1;
+  Odebrane.poczatek = Odebrane.koniec = 0;
+}
+
 void ZamkniecieGniazdaWUzyciu() {
   int& s = GniazdoWUzyciu();
+  if (s != -1 && s == Odebrane.gniazdo) ZapomnienieOdebranych();
   if (s != -1) close(s);
   s = -1;
 }
@@ -192,6 +207,7 @@ bool ZainicjowanoGniazdoTCPIP(int rodzaj, Napis& host, int32_t port, int32_t tim
 bool OdinicjowanoGniazdoTCPIP() {
   int& s = GniazdoWUzyciu();
   if (s == -1) return true;
+  if (s == Odebrane.gniazdo) ZapomnienieOdebranych();
   int r = close(s);
   s = -1;
   if (r != 0) {
@@ -220,6 +236,11 @@ bool PoslanoBajtyTCPIP(const uint8_t* bajty, int32_t ile) {
 
 bool OdebranoBajtTCPIP(uint8_t* bajt) {
   const int32_t sekundy = TimeoutTCPIP[SelektorTCPIP];
+  if (Odebrane.gniazdo == GniazdoWUzyciu() && Odebrane.gniazdo != -1 && Odebrane.poczatek < Odebrane.koniec &&
+      sekundy > 0) {
+    *bajt = Odebrane.dane[Odebrane.poczatek++];
+    return true;
+  }
   const auto termin = Zegar::now() + std::chrono::seconds(sekundy > 0 ? sekundy : 0);
   for (;;) {
     int oczekujace = 0;
@@ -228,7 +249,17 @@ bool OdebranoBajtTCPIP(uint8_t* bajt) {
       return false;
     }
     if (oczekujace > 0 && sekundy > 0) {
-      if (recv(GniazdoWUzyciu(), bajt, 1, 0) == 1) return true;
+      const std::size_t ile = static_cast<std::size_t>(oczekujace) < sizeof Odebrane.dane
+                                  ? static_cast<std::size_t>(oczekujace)
+                                  : sizeof Odebrane.dane;
+      ssize_t n = recv(GniazdoWUzyciu(), Odebrane.dane, ile, 0);
+      if (n >= 1) {
+        Odebrane.gniazdo = GniazdoWUzyciu();
+        Odebrane.poczatek = 1;
+        Odebrane.koniec = static_cast<std::size_t>(n);
+        *bajt = Odebrane.dane[0];
+        return true;
+      }
       UstawienieBledu(65);
       return false;
     }
@@ -258,6 +289,7 @@ bool OdebranoBajtTCPIP(uint8_t* bajt) {
 
 void OdrzucenieZaleglychBajtowTCPIP() {
   int s = GniazdoWUzyciu();
+  if (s == Odebrane.gniazdo) ZapomnienieOdebranych();
   if (s == -1) return;
   uint8_t smieci[4096];
   // Bounded, so that a peer that never stops sending cannot hold us here.
