@@ -88,9 +88,15 @@ bool ZapisanoDoPlikuWyjsciowegoLinieZWynikiemPakowania(uint32_t plu, uint64_t il
     z.Dolacz(liczba.Widok().substr(liczba.size() - miejsca));
     liczba = z;
   }
-  char linia[96];
-  std::snprintf(linia, sizeof linia, "%" PRIu32 "\t%s\t%" PRIu64, plu, liczba.c_str(), wartosc);
-  if (!ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, linia)) {
+  char pluTekst[16], wartoscTekst[32];
+  std::snprintf(pluTekst, sizeof pluTekst, "%" PRIu32, plu);
+  std::snprintf(wartoscTekst, sizeof wartoscTekst, "%" PRIu64, wartosc);
+  Napis linia(pluTekst);
+  linia.Dolacz('\t');
+  linia.Dolacz(liczba.Widok());
+  linia.Dolacz('\t');
+  linia.Dolacz(wartoscTekst);
+  if (!ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, linia.c_str())) {
     UstawienieBleduJesliBrak(17);
     return false;
   }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "opsp.h"
 #include "sim.h"
 #include "goods.h"
 
@@ -422,6 +423,7 @@ const EscEntry* FindEsc(std::uint8_t code) {
   if (const EscEntry* g = FindGoodsEsc(code)) return g;
   for (const auto& e : kEscTable)
     if (e.code == code) return &e;
+  if (const EscEntry* e = FindBufferOrFiscalEsc(code)) return e;
   return nullptr;
 }
 

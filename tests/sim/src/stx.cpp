@@ -2,6 +2,7 @@
 // command id.  One table entry and one handler per command mnemonic.
 #include <cstdio>
 
+#include "opsp.h"
 #include "sim.h"
 #include "goods.h"
 
@@ -129,6 +130,7 @@ const StxEntry* FindStx(const std::string& mnemonic) {
   if (const StxEntry* g = FindGoodsStx(mnemonic)) return g;
   for (const auto& e : kStxTable)
     if (mnemonic == e.mnemonic) return &e;
+  if (const StxEntry* e = FindBufferOrFiscalStx(mnemonic)) return e;
   return nullptr;
 }
 
