@@ -42,16 +42,6 @@ constexpr const char* NazwaPlikuNumeruRamki = "FRAMENR.TXT";
 constexpr std::size_t MaksymalnieBajtowJednegoOdbioru = 16384;
 constexpr int MaksymalniePominietychRamek = 64;
 
-constexpr std::array<uint16_t, 256> ZbudowanieTablicyCRC16() {
-  std::array<uint16_t, 256> t{};
-  for (unsigned i = 0; i < 256; ++i) {
-    uint16_t c = static_cast<uint16_t>(i);
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? static_cast<uint16_t>((c >> 1) ^ 0xA001) : static_cast<uint16_t>(c >> 1);
-    t[i] = c;
-  }
-  return t;
-}
-constexpr std::array<uint16_t, 256> TablicaCRC16Ramki = ZbudowanieTablicyCRC16();
 
 bool ZnakSterujacyRamki(char c) {
   return c == ZnakSTX || c == ZnakETX || c == ZnakFS || c == ZnakGS || c == ZnakRS || c == ZnakUS;
@@ -399,7 +389,7 @@ void OdczytanoDataTransformation() {
 // ---- Wire format.
 
 uint16_t UaktualnienieCRC16(uint16_t crc, uint8_t bajt) {
-  return static_cast<uint16_t>((crc >> 8) ^ TablicaCRC16Ramki[(crc ^ bajt) & 0xFF]);
+  return static_cast<uint16_t>((crc >> 8) ^ TablicaCRC16[(crc ^ bajt) & 0xFF]);
 }
 
 uint16_t CRC16(const uint8_t* bajty, std::size_t n) {

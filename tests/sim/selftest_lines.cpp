@@ -2,10 +2,14 @@
 // server-queue peer.
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/msg.h>
+#include <signal.h>
+#include <time.h>
 
 #include <fstream>
 
+#include "lineshm.h"
 #include "selftest_util.h"
 
 namespace {
@@ -89,16 +93,64 @@ TEST(Multiplexer, SelectionBytesWhileRtsIsOn) {
     Shop shop;
     Simulator& sim = shop.Attach("1", "COM5:9600:MUX4:3", {.fixture = "register_wib.fix", .mux = c.kind, .channel = 3});
     PcEnd pc(sim);
+    // As the suite's programs do, nothing is sent in the first 100 ms after
+    // RTS drops (bytes that come sooner were sent before the drop).
     ASSERT_EQ(Probe(shop, {"bic:" + std::to_string(TIOCM_RTS)}).status, 0);
+    usleep(150000);
     pc.Send(Bytes{0x1B, 0xFF});  // no channel chosen yet
     ASSERT_EQ(Probe(shop, {"bis:" + std::to_string(TIOCM_RTS)}).status, 0);
     pc.Send(c.select);
     EXPECT_TRUE(selftest::WaitForNote(sim, "multiplexer channel 3"));
     ASSERT_EQ(Probe(shop, {"bic:" + std::to_string(TIOCM_RTS)}).status, 0);
+    usleep(150000);
     pc.Send(Bytes{0x1B, 0xFF});
     EXPECT_EQ(pc.Receive(2), Bytes({0x06, 116}));
     sim.Stop();
     EXPECT_EQ(sim.BytesToPc(), Bytes({0x06, 116}));  // the first request went unanswered
+  }
+}
+
+// The program's lines changed as the line seam changes them: the state and
+// one event in the ring.
+void ProgramLines(const Simulator& sim, std::uint32_t bits) {
+  int fd = open(sim.LinesFile().c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  void* p = mmap(nullptr, sizeof(tsim_line_shm), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  close(fd);
+  ASSERT_NE(p, MAP_FAILED);
+  auto* l = static_cast<tsim_line_shm*>(p);
+  __atomic_store_n(&l->out_lines, bits, __ATOMIC_RELEASE);
+  std::uint32_t seq = __atomic_add_fetch(&l->changes, 1u, __ATOMIC_ACQ_REL);
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  tsim_line_event& e = l->events[seq % TSIM_LINE_EVENTS];
+  e.out_lines = bits;
+  e.usec = static_cast<std::int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+  __atomic_store_n(&e.seq, seq, __ATOMIC_RELEASE);
+  munmap(p, sizeof *l);
+}
+
+// A pty drains at once: a program may drop RTS right after its selection
+// bytes, before the device has read them.  They were sent while RTS was on.
+TEST(Multiplexer, SelectionBytesTakenWhenRtsDropsRightAfterThem) {
+  for (int kind : {2, 3}) {
+    SCOPED_TRACE(kind);
+    Shop shop;
+    Simulator& sim = shop.Attach("1", "COM5:9600:MUX4:3", {.fixture = "register_wib.fix", .mux = kind, .channel = 3});
+    PcEnd pc(sim);
+    ASSERT_TRUE(pc.Ok());
+    // The device is held while the bytes go out and RTS drops behind them.
+    ASSERT_EQ(kill(sim.Pid(), SIGSTOP), 0);
+    pc.Send(kind == 2 ? Bytes{0xFE, 0x03} : Bytes{0x1B, 0x01, 0x03});
+    ProgramLines(sim, TIOCM_DTR);
+    ASSERT_EQ(kill(sim.Pid(), SIGCONT), 0);
+    EXPECT_TRUE(selftest::WaitForNote(sim, "multiplexer channel 3"));
+    // A program waits before it sends again after dropping RTS.
+    usleep(150000);
+    pc.Send(Bytes{0x1B, 0xFF});
+    EXPECT_EQ(pc.Receive(2), Bytes({0x06, 116}));
+    sim.Stop();
+    EXPECT_EQ(sim.ExitStatus(), 0) << sim.LogText();
   }
 }
 

@@ -59,4 +59,25 @@ TEST(Robustness, RandomBytesThenAValidRequest) {
   }
 }
 
+// The "hangup" fault closes the TCP connection after its exchange; the
+// device then takes the next connection.
+TEST(Robustness, HangupClosesTheConnection) {
+  TempDir dir;
+  Simulator sim(SimConfig{.fixture = "register_newer.fix", .script = "esc=FF/1 hangup\n", .tcp = true}, dir.Path());
+  {
+    PcEnd pc(sim);
+    ASSERT_TRUE(pc.Ok());
+    pc.Send(Bytes{0x1B, 0xFF});
+    EXPECT_EQ(pc.Receive(2).size(), 2u);  // answered first
+    EXPECT_TRUE(pc.Receive(1, 5000).empty());  // then the end of the stream
+  }
+  PcEnd again(sim);
+  ASSERT_TRUE(again.Ok());
+  again.Send(Bytes{0x1B, 0xFF});
+  EXPECT_EQ(again.Receive(2).size(), 2u);
+  sim.Stop();
+  EXPECT_TRUE(sim.HasNote("connection closed by the device"));
+  EXPECT_EQ(sim.ExitStatus(), 0) << sim.LogText();
+}
+
 }  // namespace

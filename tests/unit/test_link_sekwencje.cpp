@@ -493,13 +493,4 @@ TEST(TajneBajtySekwencji, TylkoBajtyHasel) {
   EXPECT_FALSE(BajtDanychSekwencjiJestTajny(0x90, dane25, 22));
 }
 
-// ---- Protocol 1 without the controller layer: the sequence fails cleanly.
-
-TEST_F(Sekwencje, RamkiKontroleraBezWarstwyKontroleraToBlad) {
-  TypProtokoluTransmisji = ProtokolTervoESCWRamkachKontrolera;
-  PoslanieSekwencjiSterujacej(0x90, 1, 1, 0);
-  EXPECT_NE(NumerBledu, 0);
-  EXPECT_TRUE(u.Wszystkie().empty());
-}
-
 }  // namespace

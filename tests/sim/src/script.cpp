@@ -17,7 +17,7 @@ struct ActionDef {
   std::string_view name;
   int minArgs;
 };
-constexpr std::array<ActionDef, 21> kActions{{
+constexpr std::array<ActionDef, 22> kActions{{
     {"silent", 0},       // no answer at all
     {"late", 1},         // answer after MS milliseconds
     {"drop", 1},         // leave out answer byte K (1-based, over the whole answer)
@@ -39,6 +39,7 @@ constexpr std::array<ActionDef, 21> kActions{{
     {"queue", 1},        // send a server command letter to the program
     {"no-carrier", 0},   // modem: the call fails
     {"split", 1},        // write the answer in two parts, the first K bytes first
+    {"hangup", 0},       // TCP: the device closes the connection after the exchange
 }};
 
 std::vector<std::string> Words(std::string_view line) {

@@ -239,10 +239,31 @@ void Session::WatchLines() {
   while (seenChanges_ != now) {
     ++seenChanges_;
     const tsim_line_event& e = shm_->events[seenChanges_ % TSIM_LINE_EVENTS];
-    std::uint32_t bits = __atomic_load_n(&e.seq, __ATOMIC_ACQUIRE) == seenChanges_ ? e.out_lines : OutLines();
+    bool known = __atomic_load_n(&e.seq, __ATOMIC_ACQUIRE) == seenChanges_;
+    std::uint32_t bits = known ? e.out_lines : OutLines();
+    if ((lastOut_ & TIOCM_RTS) && !(bits & TIOCM_RTS)) lastRtsDropUsec_ = known ? e.usec : NowUsec();
+    lastOut_ = bits;
     log_.Note(std::string("lines DTR=") + ((bits & TIOCM_DTR) ? "1" : "0") + " RTS=" +
               ((bits & TIOCM_RTS) ? "1" : "0"));
   }
+}
+
+std::int64_t Session::NowUsec() {
+  timeval tv{};
+  gettimeofday(&tv, nullptr);
+  return static_cast<std::int64_t>(tv.tv_sec) * 1000000 + tv.tv_usec;
+}
+
+// RTS as it stood while the bytes just read were sent.  A pty drains at
+// once, so a program that drops RTS right after its transmitter has drained
+// (as it does after a multiplexer's selection bytes) may do so before the
+// device has read those bytes; on a real line they reached the multiplexer
+// first.  A program sends nothing for a good while after it has dropped RTS,
+// so bytes that arrive shortly after the drop were sent before it.
+void Session::NoteChunkLines() {
+  WatchLines();
+  chunkRtsOn_ = (OutLines() & TIOCM_RTS) != 0 ||
+                (lastRtsDropUsec_ != 0 && NowUsec() - lastRtsDropUsec_ < kRtsDropLagUsec);
 }
 
 // The program's settings of the terminal (speed, parity, flow control), as
@@ -293,6 +314,7 @@ bool Session::ReadByte(std::uint8_t& b, int timeoutMs) {
         std::uint8_t buf[4096];
         ssize_t n = read(fd, buf, sizeof buf);
         if (n > 0) {
+          NoteChunkLines();
           log_.Chunk(true, buf, static_cast<std::size_t>(n));
           inbuf_.assign(buf, buf + n);
           inpos_ = 0;
@@ -328,6 +350,7 @@ void Session::WaitReading(long long ms) {
       std::uint8_t buf[4096];
       ssize_t n = read(fd, buf, sizeof buf);
       if (n > 0) {
+        NoteChunkLines();
         log_.Chunk(true, buf, static_cast<std::size_t>(n));
         inbuf_.erase(inbuf_.begin(), inbuf_.begin() + static_cast<std::ptrdiff_t>(inpos_));
         inpos_ = 0;
@@ -485,6 +508,7 @@ bool Session::MuxFilter(std::uint8_t b) {
   WatchTermios();
   std::uint32_t out = OutLines();
   bool rts = (out & TIOCM_RTS) != 0, dtr = (out & TIOCM_DTR) != 0;
+  if (o_.mux != 1) rts = chunkRtsOn_;  // the selection bytes: RTS as they were sent
   if (o_.mux == 1) {
     static constexpr int kChannel[2][2] = {{3, 1}, {4, 2}};  // [dtr][rts]
     int ch = kChannel[dtr][rts];
@@ -538,6 +562,21 @@ void Session::Dispatch(std::uint8_t b) {
   DispatchDevice(io, b);
 }
 
+// The "hangup" fault: the connection goes down once the exchange is over
+// (right away when the exchange got no answer).
+void Session::HangUpIfAsked() {
+  if (!HasFault("hangup")) return;
+  if (!o_.tcp || conn_ < 0) {
+    log_.Note("hangup: no connection to close");
+    return;
+  }
+  close(conn_);
+  conn_ = -1;
+  inbuf_.clear();
+  inpos_ = 0;
+  log_.Note("connection closed by the device");
+}
+
 void Session::DispatchDevice(Io& io, std::uint8_t b) {
   if (b == 0x1B && SpeaksEsc()) {
     std::uint8_t code = 0;
@@ -546,6 +585,7 @@ void Session::DispatchDevice(Io& io, std::uint8_t b) {
       return;
     }
     RunEsc(io, code);
+    HangUpIfAsked();
     return;
   }
   if (b == kStx && SpeaksStx()) {
@@ -568,6 +608,7 @@ void Session::DispatchDevice(Io& io, std::uint8_t b) {
       }
     }
     RunStx(io, raw);
+    HangUpIfAsked();
   }
 }
 

@@ -3,6 +3,8 @@
 // optionally behind a multiplexer, a modem controller and a telephone modem.
 #pragma once
 
+#include <sys/ioctl.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -182,8 +184,11 @@ class Session {
   void WriteLine(const Bytes& b);
   void Dispatch(std::uint8_t b);
   void DispatchDevice(Io& io, std::uint8_t b);
+  void HangUpIfAsked();
   bool MuxFilter(std::uint8_t b);
   void WatchLines();
+  void NoteChunkLines();
+  static std::int64_t NowUsec();
   void WatchTermios();
   void ApplyLinesFault(const FaultAction& a);
   void SendQueue(const std::string& code);
@@ -204,6 +209,12 @@ class Session {
   std::size_t inpos_ = 0;
   tsim_line_shm* shm_ = nullptr;
   std::uint32_t seenChanges_ = 0;
+  std::uint32_t lastOut_ = TIOCM_DTR | TIOCM_RTS;  // the program's lines as a port opens
+  std::int64_t lastRtsDropUsec_ = 0;               // when the program last dropped RTS
+  bool chunkRtsOn_ = true;                         // RTS while the bytes last read were sent
+  // Bytes read this soon after RTS dropped were sent before (a program waits
+  // at least 100 ms after dropping RTS before it sends again).
+  static constexpr std::int64_t kRtsDropLagUsec = 80000;
   std::string lastTermios_;
   int selectedChannel_ = 0;  // multiplexer kinds 2 and 3
   int muxEsc_ = 0;           // kind 3: 0 none, 1 after ESC, 2 after 01h
