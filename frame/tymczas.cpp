@@ -20,6 +20,7 @@
 #include "frame/linie.h"
 #include "frame/syspliki.h"
 #include "frame/sysproc.h"
+#include "link/parametr.h"
 
 namespace {
 
@@ -68,9 +69,10 @@ Napis PelnaSciezkaWyjscia() {
   return wynik;
 }
 
-// Copies a whole file in blocks into a newly created file; the target is
-// synced before it is closed.
-int32_t SkopiowanoZawartosc(const char* zrodlo, const char* cel, int32_t krokOtwarciaCelu, int32_t krokZapisu) {
+// Copies a whole file in blocks into a newly created file, then writes
+// `dopisek` after it in one write; the target is synced before it is closed.
+int32_t SkopiowanoZawartosc(const char* zrodlo, const char* cel, int32_t krokOtwarciaCelu, int32_t krokZapisu,
+                            std::string_view dopisek = {}, int32_t krokDopisku = 0) {
   int we = Moje_fopen(zrodlo, TrybOdczyt);
   if (we == -1) return KrokOtwarcieZrodla;
   int wy = Moje_fopen(cel, TrybZapisNowy);
@@ -106,11 +108,14 @@ int32_t SkopiowanoZawartosc(const char* zrodlo, const char* cel, int32_t krokOtw
     }
   }
   Moje_fclose(we);
+  if (wynik == 0 && !dopisek.empty() &&
+      !OdczytanoLubZapisanoDoPliku(1, wy, const_cast<char*>(dopisek.data()), dopisek.size()))
+    wynik = krokDopisku;
   if (!ZamknietoPlikBezBledu(&wy) && wynik == 0) wynik = krokZapisu;
   return wynik;
 }
 
-bool SkopiowanoDoPlikuTymczasowego(int* uchwytZrodla, const char* zrodlo) {
+bool SkopiowanoDoPlikuTymczasowego(int* uchwytZrodla, const char* zrodlo, std::string_view dopisek = {}) {
   ZamknieciePliku(uchwytZrodla);
   ZamknieciePliku(&PlikTymczasowy);
   if (zrodlo == nullptr || !IstniejePlik(zrodlo)) {
@@ -122,7 +127,7 @@ bool SkopiowanoDoPlikuTymczasowego(int* uchwytZrodla, const char* zrodlo) {
   int32_t wielkosc = 0;
   if (!UstalonoWielkoscPliku(zrodlo, &wielkosc)) return Blad(KrokRozmiarZrodla);
   int32_t krok = SkopiowanoZawartosc(zrodlo, PelnaNazwaPlikuTymczasowego.c_str(), KrokUtworzenieTymczasowego,
-                                     KrokZapisTymczasowego);
+                                     KrokZapisTymczasowego, dopisek, KrokDopisanieLinii);
   if (krok != 0) return Blad(krok);
   return true;
 }
@@ -204,6 +209,33 @@ bool ZapisanoLinieDanychDoPlikuTymczasowego(const char* tekst) {
     return false;
   }
   return true;
+}
+
+void PorcjaLiniiDanych::Dodanie(std::string_view tekst) {
+  Napis linia(tekst);
+  if (TypProtokoluTransmisji == ProtokolTervoSTX && KonwertowacPlikiDlaProtokoluTervoSTX) {
+    const uint16_t bezWypelnienia = 0xFFFF;
+    KonwertowanieKompletnegoNapisuMiedzyProtokolamiTransmisji(linia, ProtokolTervoSTX, &bezWypelnienia, 1);
+  }
+  tekst_ += ZnakRozpoczynajacyDane;
+  tekst_ += linia.Widok();
+  tekst_ += KoniecLiniiTekstu.Widok();
+  ++linie_;
+}
+
+bool ZapisanoPorcjeDoPlikuTymczasowego(const PorcjaLiniiDanych& porcja) {
+  ZamknieciePliku(&PlikTymczasowy);
+  if (!OtwartoPlik(&PlikTymczasowy, PelnaNazwaPlikuTymczasowego.c_str(), TrybDopisywanie))
+    return Blad(KrokDopisanieOtwarcie);
+  const std::string_view t = porcja.Tekst();
+  bool ok = t.empty() || OdczytanoLubZapisanoDoPliku(1, PlikTymczasowy, const_cast<char*>(t.data()), t.size());
+  if (!ZamknietoPlikBezBledu(&PlikTymczasowy)) ok = false;
+  if (!ok) return Blad(KrokDopisanieLinii);
+  return true;
+}
+
+bool SkopiowanoPlikWyjsciowyZPorcjaDoPlikuTymczasowego(const PorcjaLiniiDanych& porcja) {
+  return SkopiowanoDoPlikuTymczasowego(&PlikWyjsciowy, PelnaNazwaPlikuWyjsciowego(), porcja.Tekst());
 }
 
 bool UtworzonoPlikFlagi() {

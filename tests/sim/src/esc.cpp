@@ -8,6 +8,7 @@
 #include "opsp.h"
 #include "sim.h"
 #include "goods.h"
+#include "sales.h"
 
 namespace tsim {
 
@@ -423,6 +424,7 @@ const EscEntry* FindEsc(std::uint8_t code) {
   if (const EscEntry* g = FindGoodsEsc(code)) return g;
   for (const auto& e : kEscTable)
     if (e.code == code) return &e;
+  if (const EscEntry* e = FindSalesEsc(code)) return e;
   if (const EscEntry* e = FindBufferOrFiscalEsc(code)) return e;
   return nullptr;
 }

@@ -19,6 +19,7 @@
 #include <cstdio>
 
 #include "opsp.h"
+#include "sales.h"
 
 namespace tsim {
 
@@ -157,6 +158,7 @@ void SeqPortionA1(EscCtx& c) {  // A1h with its sub-code
   if (!c.Data(1, d)) return;
   for (const auto& sc : kA1SubCodes)
     if ((d[0] & 0x7F) == sc.code) return c.Answer(0, Portion(c.S(), sc.mode, (d[0] & 0x80) == 0));
+  if (SalesPageA1(c, d[0])) return;  // the sales buffer's sub-codes (sales.cpp)
   c.Answer(1);  // a buffer this device does not have
 }
 

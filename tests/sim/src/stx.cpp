@@ -5,6 +5,7 @@
 #include "opsp.h"
 #include "sim.h"
 #include "goods.h"
+#include "sales.h"
 
 namespace tsim {
 
@@ -130,6 +131,7 @@ const StxEntry* FindStx(const std::string& mnemonic) {
   if (const StxEntry* g = FindGoodsStx(mnemonic)) return g;
   for (const auto& e : kStxTable)
     if (mnemonic == e.mnemonic) return &e;
+  if (const StxEntry* e = FindSalesStx(mnemonic)) return e;
   if (const StxEntry* e = FindBufferOrFiscalStx(mnemonic)) return e;
   return nullptr;
 }

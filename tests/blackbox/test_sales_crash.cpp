@@ -1,0 +1,647 @@
+// An interrupted sales collection neither loses nor doubles sales.  RdSales
+// and RdSalesCycle read a TervoSTX register and are killed at every step of
+// the output replacement and at every request to the register in turn
+// (strace's fault injection, one run per step); disk full and I/O errors
+// are injected at every step; the line fails in the middle of a page.  The
+// next run then completes, and the collected file is checked against what
+// the register handed over.  Each test prints its table of kill points.
+//
+// The one window that is accepted: the register has answered the request
+// for the next page (and so has given that page away) but the flag file
+// does not exist yet.  Nothing runs between the answer and the flag, so the
+// window holds only the flag's creation; an answer lost on the line falls
+// into it as well.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "sales_shop.h"
+
+namespace {
+
+using namespace sales_shop;
+using tervo::harness::ProgramPath;
+using tervo::harness::RunResult;
+using tervo::harness::Simulator;
+using tervo::harness::TempDir;
+
+constexpr const char* kStrace = "/usr/bin/strace";
+constexpr int kNaStrone = 3;
+
+bool JestStrace() { return ::access(kStrace, X_OK) == 0; }
+
+std::string Czytaj(const std::string& sciezka) {
+  std::ifstream in(sciezka, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The program under strace: `wywolanie` number `n` gets `akcja` (a signal or
+// an error); the log names the call that got it.
+struct Wstrzykniecie {
+  std::string Wywolanie;
+  int N = 0;
+  std::string Akcja;                   // "signal=KILL", "error=ENOSPC"
+  std::vector<std::string> Sciezki{};  // only the calls on these files count
+};
+
+struct WynikStrace {
+  RunResult Wynik;
+  std::string Wywolanie;  // the call that got the injection, shortened
+  bool Trafione = false;  // the injection took place
+};
+
+// The shortened text of the injected call: its name and the file or the
+// request it was about.
+// An error injected is marked in its line; a kill ends the log after the
+// call it met.
+std::string OpisWywolania(const std::string& log, const std::string& wywolanie, bool* trafione) {
+  std::istringstream in(log);
+  std::string linia, ostatnia, wstrzyknieta;
+  while (std::getline(in, linia)) {
+    if (linia.find(wywolanie + "(") == std::string::npos || linia.find("resumed>") != std::string::npos) continue;
+    ostatnia = linia;
+    if (linia.find("(INJECTED)") != std::string::npos) wstrzyknieta = linia;
+  }
+  if (!wstrzyknieta.empty()) ostatnia = wstrzyknieta;
+  *trafione = !wstrzyknieta.empty();
+  if (ostatnia.empty()) return wywolanie + " ?";
+  std::string co;
+  for (const char* rozkaz : {"SCR", "SRR", "SCD", "XTR", "YSR", "FNR", "YNR", "AIR", "YYR"}) {
+    std::size_t p = ostatnia.find(rozkaz);
+    if (p != std::string::npos && wywolanie == "sendto") {
+      co = rozkaz;
+      if (ostatnia.compare(p + 3, 4, "\\35A") == 0) co += ostatnia.substr(p + 7, 1) == "1" ? " first" : " next";
+      break;
+    }
+  }
+  if (co.empty()) {
+    // The first quoted name, or the file of the first descriptor.
+    std::size_t q = ostatnia.find('"');
+    std::size_t d = ostatnia.find('<');
+    if (wywolanie == "openat" || wywolanie == "unlink" || wywolanie == "rename") {
+      std::size_t k = ostatnia.find('"', q + 1);
+      co = ostatnia.substr(q + 1, k - q - 1);
+    } else if (d != std::string::npos) {
+      std::size_t k = ostatnia.find('>', d);
+      co = ostatnia.substr(d + 1, k - d - 1);
+    }
+    std::size_t ukosnik = co.rfind('/');
+    if (ukosnik != std::string::npos) co = co.substr(ukosnik + 1);
+    if (co.rfind("TCP:", 0) == 0) co = "socket";
+  }
+  return wywolanie + " " + co;
+}
+
+WynikStrace UruchomZeStrace(Shop& s, const Wstrzykniecie& w, const std::string& program,
+                            const std::vector<std::string>& argumenty) {
+  TempDir dziennik("tervo-strace");
+  const std::string log = (dziennik.Path() / "log").string();
+  // The leak checker of a sanitized build cannot work under ptrace.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string asanOpcje = std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") +
+                                "verify_asan_link_order=0:detect_leaks=0";
+  std::vector<std::string> a = {"-f", "-y", "-o", log, "-E", asanOpcje, "-e", "trace=" + w.Wywolanie};
+  for (const auto& p : w.Sciezki) {
+    a.push_back("-P");
+    a.push_back(p);
+  }
+  a.push_back("-e");
+  a.push_back("inject=" + w.Wywolanie + ":" + w.Akcja + ":when=" + std::to_string(w.N));
+  a.push_back(ProgramPath(program).string());
+  a.insert(a.end(), argumenty.begin(), argumenty.end());
+  WynikStrace wynik;
+  wynik.Wynik = s.Run(kStrace, a);
+  bool blad = false;
+  wynik.Wywolanie = OpisWywolania(Czytaj(log), w.Wywolanie, &blad);
+  wynik.Trafione = blad || wynik.Wynik.signal == SIGKILL;
+  return wynik;
+}
+
+// ---- What a collected file holds ----------------------------------------------
+
+// The register's records and their pages.
+struct Bufor {
+  int Plu0;
+  int Rekordow;
+  std::string Linia(int i) const { return LiniaRekorduSTX(Plu0 + i); }
+  int Stron() const { return (Rekordow + kNaStrone - 1) / kNaStrone; }
+  int Strona(int i) const { return i / kNaStrone + 1; }
+};
+
+struct Zawartosc {
+  std::set<int> Stracone, Zdublowane;  // pages
+  std::set<int> Cale;                  // pages that are whole and once
+  bool Czesciowa = false;              // a page only in part
+  std::vector<std::string> Obce;       // lines of no record
+};
+
+Zawartosc Porownanie(const std::vector<std::string>& dane, const Bufor& b, const std::set<std::string>& stare) {
+  Zawartosc z;
+  auto k = Krotnosci(dane);
+  std::vector<int> naStronie(static_cast<std::size_t>(b.Stron() + 1), 0);
+  for (int i = 0; i < b.Rekordow; ++i) {
+    const int ile = k.count(b.Linia(i)) ? k[b.Linia(i)] : 0;
+    if (ile > 1) z.Zdublowane.insert(b.Strona(i));
+    if (ile > 0) ++naStronie[static_cast<std::size_t>(b.Strona(i))];
+    k.erase(b.Linia(i));
+  }
+  for (int p = 1; p <= b.Stron(); ++p) {
+    const int wszystkich = std::min(kNaStrone, b.Rekordow - (p - 1) * kNaStrone);
+    const int jest = naStronie[static_cast<std::size_t>(p)];
+    if (jest == 0)
+      z.Stracone.insert(p);
+    else if (jest == wszystkich)
+      z.Cale.insert(p);
+    else
+      z.Czesciowa = true;
+  }
+  for (const auto& [l, ile] : k)
+    if (!stare.count(l) || ile != 1) z.Obce.push_back(l);
+  return z;
+}
+
+std::string Strony(const std::set<int>& s, const char* przedrostek = "p") {
+  if (s.empty()) return "-";
+  std::string t;
+  for (int p : s) t += (t.empty() ? "" : "+") + std::string(przedrostek) + std::to_string(p);
+  return t;
+}
+
+// The records the register has given away for good, by its notes.
+int Zabrane(const Simulator& u, const std::string& rozkaz) {
+  int zabrane = 0;
+  for (const auto& n : u.Notes()) {
+    if (n.rfind("sales buffer: " + rozkaz, 0) != 0) continue;
+    std::size_t p = n.find("taken ");
+    if (p != std::string::npos) zabrane = std::atoi(n.c_str() + p + 6);
+  }
+  return zabrane;
+}
+
+std::set<int> StronyZabrane(int rekordow, const Bufor& b) {
+  std::set<int> s;
+  for (int p = 1; p <= b.Stron(); ++p)
+    if (std::min(p * kNaStrone, b.Rekordow) <= rekordow) s.insert(p);
+  return s;
+}
+
+std::string Pliki(const Shop& s, const std::string& tymczasowy, const std::string& flaga) {
+  std::string t;
+  if (s.Exists(tymczasowy)) t += "T";
+  if (s.Exists(flaga)) t += t.empty() ? "F" : "+F";
+  return t.empty() ? "-" : t;
+}
+
+struct Wiersz {
+  std::string Punkt, Wyjscie, Pliki, Zabrane, Stracone, Zdublowane, Uwagi;
+};
+
+void WypisanieTabeli(const char* tytul, const std::vector<Wiersz>& w) {
+  std::size_t s[6] = {10, 6, 3, 9, 4, 7};
+  for (const auto& r : w) {
+    const std::string* k[6] = {&r.Punkt, &r.Wyjscie, &r.Pliki, &r.Zabrane, &r.Stracone, &r.Zdublowane};
+    for (int i = 0; i < 6; ++i) s[i] = std::max(s[i], k[i]->size());
+  }
+  auto wiersz = [&s](const char* a, const char* b, const char* c, const char* d, const char* e, const char* f,
+                     const char* g) {
+    std::printf("%-*s  %-*s  %-*s  %-*s  %-*s  %-*s  %s\n", static_cast<int>(s[0]), a, static_cast<int>(s[1]), b,
+                static_cast<int>(s[2]), c, static_cast<int>(s[3]), d, static_cast<int>(s[4]), e, static_cast<int>(s[5]),
+                f, g);
+  };
+  std::printf("\n%s\n", tytul);
+  wiersz("kill point", "output", "T/F", "reg. gave", "lost", "doubled", "note");
+  for (const auto& r : w)
+    wiersz(r.Punkt.c_str(), r.Wyjscie.c_str(), r.Pliki.c_str(), r.Zabrane.c_str(), r.Stracone.c_str(),
+           r.Zdublowane.c_str(), r.Uwagi.c_str());
+  std::fflush(stdout);
+}
+
+std::string OpisWyjscia(const Zawartosc& z, bool stareSa) {
+  if (z.Czesciowa) return "PARTIAL";
+  std::string t = stareSa ? "old" : "none";
+  for (int p : z.Cale) t += "+p" + std::to_string(p);
+  return t;
+}
+
+const std::string kStare = "1\t1\t1";
+
+std::string StaryPlik() { return "#old\r\n#\r\n#\r\n$" + kStare + "\r\n"; }
+
+// Both forms of a file name for strace's -P: as the program names it and as
+// it lies on disk.
+std::vector<std::string> SciezkiPlikow(const Shop& s, const std::vector<std::string>& nazwy) {
+  std::vector<std::string> w;
+  for (const auto& n : nazwy) {
+    w.push_back(n);
+    w.push_back((s.Dir() / n).string());
+  }
+  return w;
+}
+
+// The kinds of call a run is killed at, and the files whose calls count
+// (none: every call of the kind).
+struct RodzajWywolania {
+  const char* Wywolanie;
+  bool TylkoPlikiZastepowania;
+};
+constexpr RodzajWywolania kRodzajeWywolan[] = {
+    {"sendto", false},  // every request to the register
+    {"openat", true},  {"write", false},  {"copy_file_range", false},
+    {"fsync", false},  {"rename", false}, {"unlink", false},
+};
+
+std::string BezKatalogu(std::string opis, const Shop& s) {
+  const std::string k = s.Dir().filename().string();
+  const std::string z = " " + k;
+  if (opis.size() >= z.size() && opis.compare(opis.size() - z.size(), z.size(), z) == 0)
+    opis.replace(opis.size() - k.size(), k.size(), "(directory)");
+  return opis;
+}
+
+// ---- RdSales ----------------------------------------------------------------------
+
+constexpr const char* kTymczasowy = "~FILE_SALES_WY.TXT";
+constexpr const char* kFlaga = "~FLAG_SALES_WY.TXT";
+
+struct PrzebiegRdSales {
+  Shop s;
+  Simulator* u;
+  Bufor b{101, 7};
+  explicit PrzebiegRdSales(const std::string& skrypt = "", const std::string& stan = "") {
+    u = &PodlaczPrzezTCP(s, RejestrSTX("sales_page 3\n") + Rekordy("sales", b.Rekordow, b.Plu0) + stan, skrypt);
+    s.WriteInput("WE.TXT", "1");
+    s.Write("WY.TXT", StaryPlik());
+  }
+  Zawartosc Teraz() const { return Porownanie(Dane(s.Read("WY.TXT")), b, {kStare}); }
+  std::vector<std::string> PlikiZastepowania() const { return SciezkiPlikow(s, {"WY.TXT", kTymczasowy, kFlaga}); }
+};
+
+TEST(SprzedazPrzerwana, RdSalesZabityWKazdymKrokuNiczegoNieGubiNiDubluje) {
+  if (!JestStrace()) GTEST_SKIP() << "strace is not installed";
+  std::vector<Wiersz> tabela;
+  int zabite = 0, wOknie = 0;
+  for (const auto& rodzaj : kRodzajeWywolan) {
+    for (int n = 1; n < 400; ++n) {
+      PrzebiegRdSales p;
+      Wstrzykniecie wst{rodzaj.Wywolanie, n, "signal=KILL"};
+      if (rodzaj.TylkoPlikiZastepowania) wst.Sciezki = p.PlikiZastepowania();
+      auto w = UruchomZeStrace(p.s, wst, "RdSales", {"WE.TXT", "WY.TXT"});
+      if (w.Wynik.signal != SIGKILL) {
+        ASSERT_EQ(w.Wynik.status, 0) << rodzaj.Wywolanie << " #" << n << "\n" << p.s.Report();
+        break;  // every call of this kind has been tried
+      }
+      ++zabite;
+      Wiersz r;
+      r.Punkt = BezKatalogu(w.Wywolanie, p.s) + " #" + std::to_string(n);
+      const Zawartosc poZabiciu = p.Teraz();
+      r.Wyjscie = OpisWyjscia(poZabiciu, true);
+      r.Pliki = Pliki(p.s, kTymczasowy, kFlaga);
+      r.Zabrane = Strony(StronyZabrane(Zabrane(*p.u, "SCR"), p.b));
+      EXPECT_FALSE(poZabiciu.Czesciowa) << r.Punkt;
+
+      auto dalej = p.s.Run("RdSales", {"WE.TXT", "WY.TXT"});
+      ASSERT_EQ(dalej.status, 0) << r.Punkt << "\n" << p.s.Report();
+      const Zawartosc koniec = p.Teraz();
+      r.Stracone = Strony(koniec.Stracone);
+      r.Zdublowane = Strony(koniec.Zdublowane);
+      EXPECT_TRUE(koniec.Zdublowane.empty()) << r.Punkt;
+      EXPECT_TRUE(koniec.Obce.empty()) << r.Punkt;
+      EXPECT_FALSE(koniec.Czesciowa) << r.Punkt;
+      EXPECT_FALSE(p.s.Exists(kTymczasowy) || p.s.Exists(kFlaga)) << r.Punkt;
+      if (!koniec.Stracone.empty()) {
+        // Only the accepted window: the answer has come, the flag is being made.
+        ++wOknie;
+        r.Uwagi = "WINDOW: page given away, no flag yet";
+        EXPECT_EQ(w.Wywolanie, std::string("openat ") + kFlaga) << r.Punkt;
+        EXPECT_EQ(koniec.Stracone.size(), 1u) << r.Punkt;
+      }
+      tabela.push_back(r);
+    }
+  }
+  WypisanieTabeli(
+      "RdSales killed at each step (TervoSTX, 7 records in pages p1-p3 of 3; output and T (temporary), F (flag)\n"
+      "right after the kill, the pages the register had given away, and what the next run's output lacks or doubles)",
+      tabela);
+  EXPECT_GT(zabite, 40);
+  EXPECT_EQ(wOknie, 3) << "one window per page committed";
+}
+
+// A start that finds the temporary file and the flag (a run killed after
+// the flag) completes the replacement; killed itself at any of its steps,
+// the run after it still does.
+TEST(SprzedazPrzerwana, OdtworzenieZabiteWKazdymKroku) {
+  if (!JestStrace()) GTEST_SKIP() << "strace is not installed";
+  std::vector<Wiersz> tabela;
+  for (const char* wywolanie : {"openat", "rename", "unlink", "fsync"}) {
+    for (int n = 1; n < 100; ++n) {
+      // A finished page not yet in place: the output plus page 1, which the
+      // register has given away.
+      PrzebiegRdSales p("", "[sales_state]\nstx_taken 3\n");
+      p.s.Write(kTymczasowy,
+                StaryPlik() + "$" + p.b.Linia(0) + "\r\n$" + p.b.Linia(1) + "\r\n$" + p.b.Linia(2) + "\r\n");
+      p.s.Write(kFlaga, (p.s.Dir() / "WY.TXT").string());
+      Wstrzykniecie wst{wywolanie, n, "signal=KILL", p.PlikiZastepowania()};
+      auto w = UruchomZeStrace(p.s, wst, "RdSales", {"WE.TXT", "WY.TXT"});
+      const bool zabity = w.Wynik.signal == SIGKILL;
+      Wiersz r;
+      r.Punkt = BezKatalogu(w.Wywolanie, p.s) + " #" + std::to_string(n);
+      r.Wyjscie = OpisWyjscia(p.Teraz(), true);
+      r.Pliki = Pliki(p.s, kTymczasowy, kFlaga);
+      r.Zabrane = Strony(StronyZabrane(Zabrane(*p.u, "SCR"), p.b));
+      if (zabity) {
+        ASSERT_EQ(p.s.Run("RdSales", {"WE.TXT", "WY.TXT"}).status, 0) << r.Punkt;
+      }
+      const Zawartosc koniec = p.Teraz();
+      r.Stracone = Strony(koniec.Stracone);
+      r.Zdublowane = Strony(koniec.Zdublowane);
+      EXPECT_TRUE(koniec.Zdublowane.empty() && koniec.Obce.empty()) << r.Punkt;
+      EXPECT_FALSE(p.s.Exists(kTymczasowy) || p.s.Exists(kFlaga)) << r.Punkt;
+      if (!koniec.Stracone.empty()) {
+        // The reading after the completion meets the window of its own pages.
+        r.Uwagi = "WINDOW: page given away, no flag yet";
+        EXPECT_EQ(w.Wywolanie, std::string("openat ") + kFlaga) << r.Punkt;
+        EXPECT_EQ(koniec.Stracone.size(), 1u) << r.Punkt;
+        EXPECT_FALSE(koniec.Stracone.count(1)) << "the flagged page is never lost: " << r.Punkt;
+      }
+      if (!zabity) break;
+      tabela.push_back(r);
+    }
+  }
+  WypisanieTabeli("The start's completion of a flagged temporary file, killed at each step", tabela);
+}
+
+// Disk full and I/O errors at every step: the run ends with the error of
+// the failing step, and the next run loses nothing and doubles nothing.
+TEST(SprzedazPrzerwana, BrakMiejscaIBledyWeWyWKazdymKroku) {
+  if (!JestStrace()) GTEST_SKIP() << "strace is not installed";
+  struct Blad {
+    const char* Wywolanie;
+    const char* Akcja;
+    bool TylkoPlikiZastepowania;
+  };
+  const Blad bledy[] = {
+      {"write", "error=ENOSPC", false}, {"copy_file_range", "error=ENOSPC", false},
+      {"openat", "error=ENOSPC", true}, {"fsync", "error=EIO", false},
+      {"rename", "error=EIO", false},   {"unlink", "error=EIO", false},
+      {"sendto", "error=EIO", false},
+  };
+  std::vector<Wiersz> tabela;
+  int bledne = 0;
+  for (const auto& b : bledy) {
+    for (int n = 1; n < 400; ++n) {
+      PrzebiegRdSales p;
+      Wstrzykniecie wst{b.Wywolanie, n, b.Akcja};
+      if (b.TylkoPlikiZastepowania) wst.Sciezki = p.PlikiZastepowania();
+      auto w = UruchomZeStrace(p.s, wst, "RdSales", {"WE.TXT", "WY.TXT"});
+      if (!w.Trafione) break;  // no such call any more
+      Wiersz r;
+      r.Punkt = BezKatalogu(w.Wywolanie, p.s) + " #" + std::to_string(n);
+      const Zawartosc po = p.Teraz();
+      r.Wyjscie = OpisWyjscia(po, true);
+      r.Pliki = Pliki(p.s, kTymczasowy, kFlaga);
+      r.Zabrane = Strony(StronyZabrane(Zabrane(*p.u, "SCR"), p.b));
+      const auto raport = p.s.Exists("RAPORT.TXT") ? p.s.Lines("RAPORT.TXT") : std::vector<std::string>{};
+      r.Uwagi = "exit " + std::to_string(w.Wynik.status) +
+                (raport.size() > 1 ? ": " + raport[1].substr(1) : std::string(" (no report)"));
+      if (w.Wynik.status != 0) ++bledne;
+      EXPECT_EQ(w.Wynik.signal, 0) << r.Punkt;
+      EXPECT_FALSE(po.Czesciowa) << r.Punkt;
+      // The errors of the steps: the temporary and flag files 237, the
+      // output file 8 and 17, the report 18, the line 63, the type cache
+      // 59 and 61.
+      static const std::set<int> kBledy = {0, 8, 17, 18, 59, 61, 63, 237};
+      EXPECT_TRUE(kBledy.count(w.Wynik.status)) << r.Punkt << ": " << r.Uwagi;
+      if (w.Wynik.status == 237) {
+        EXPECT_TRUE(w.Wywolanie.find("~F") != std::string::npos || w.Wywolanie.find("WY.TXT") != std::string::npos ||
+                    w.Wywolanie.find("(directory)") != std::string::npos)
+            << r.Punkt;
+      }
+      auto dalej = p.s.Run("RdSales", {"WE.TXT", "WY.TXT"});
+      ASSERT_EQ(dalej.status, 0) << r.Punkt << "\n" << p.s.Report();
+      const Zawartosc koniec = p.Teraz();
+      r.Stracone = Strony(koniec.Stracone);
+      r.Zdublowane = Strony(koniec.Zdublowane);
+      EXPECT_TRUE(koniec.Stracone.empty()) << r.Punkt << " " << r.Uwagi;
+      EXPECT_TRUE(koniec.Zdublowane.empty()) << r.Punkt;
+      EXPECT_TRUE(koniec.Obce.empty()) << r.Punkt;
+      tabela.push_back(r);
+    }
+  }
+  WypisanieTabeli("RdSales with disk full (ENOSPC) and I/O errors (EIO) at each step, and the next run", tabela);
+  EXPECT_GT(bledne, 20);
+}
+
+// A line fault or a device that goes quiet in the middle of the reading:
+// the output holds the pages committed before, never a part of a page.
+TEST(SprzedazPrzerwana, UsterkaLiniiWSrodkuStrony) {
+  struct Usterka {
+    const char* Skrypt;
+    bool Odpowiedziala;  // the register answered (the line lost it)
+  };
+  const Usterka usterki[] = {
+      {"stx=SCR/1 corrupt 20", true}, {"stx=SCR/2 corrupt 20", true}, {"stx=SCR/3 drop 25", true},
+      {"stx=SCR/2 silent", false},    {"stx=SCR/3 silent", false},    {"stx=SCR/4 corrupt 9", true},
+  };
+  std::vector<Wiersz> tabela;
+  for (const auto& u : usterki) {
+    PrzebiegRdSales p(std::string(u.Skrypt) + "\n");
+    const int k = u.Skrypt[8] - '0';  // the request that met the fault
+    auto r1 = p.s.Run("RdSales", {"WE.TXT", "WY.TXT"});
+    Wiersz r;
+    r.Punkt = u.Skrypt;
+    r.Uwagi = "exit " + std::to_string(r1.status);
+    EXPECT_NE(r1.status, 0) << u.Skrypt;
+    const Zawartosc po = p.Teraz();
+    r.Wyjscie = OpisWyjscia(po, true);
+    r.Pliki = Pliki(p.s, kTymczasowy, kFlaga);
+    r.Zabrane = Strony(StronyZabrane(Zabrane(*p.u, "SCR"), p.b));
+    EXPECT_FALSE(po.Czesciowa) << u.Skrypt;
+    // The pages committed before the page that was being committed.
+    std::set<int> przed;
+    for (int s = 1; s <= k - 2; ++s) przed.insert(s);
+    EXPECT_EQ(po.Cale, przed) << u.Skrypt;
+    ASSERT_EQ(p.s.Run("RdSales", {"WE.TXT", "WY.TXT"}).status, 0) << u.Skrypt;
+    const Zawartosc koniec = p.Teraz();
+    r.Stracone = Strony(koniec.Stracone);
+    r.Zdublowane = Strony(koniec.Zdublowane);
+    EXPECT_TRUE(koniec.Zdublowane.empty()) << u.Skrypt;
+    if (!u.Odpowiedziala || k == 1) {
+      EXPECT_TRUE(koniec.Stracone.empty()) << u.Skrypt;
+    } else {
+      // The answer to the request for the next page was lost on the line:
+      // the register gave the page away, the flag was never made.
+      EXPECT_EQ(koniec.Stracone, (std::set<int>{k - 1})) << u.Skrypt;
+      r.Uwagi += " WINDOW: the answer that commits p" + std::to_string(k - 1) + " lost on the line";
+    }
+    tabela.push_back(r);
+  }
+  WypisanieTabeli("RdSales with a line fault in the middle of the reading", tabela);
+}
+
+// Two outputs of one name in different directories share the temporary
+// file: the flag says whose it is, and the lock keeps a second run off it.
+TEST(SprzedazPrzerwana, DwaWyjsciaOJednejNazwieSieNieMieszaja) {
+  if (!JestStrace()) GTEST_SKIP() << "strace is not installed";
+  PrzebiegRdSales p;
+  std::filesystem::create_directories(p.s.Dir() / "a");
+  std::filesystem::create_directories(p.s.Dir() / "b");
+  p.s.Write("a/WY.TXT", StaryPlik());
+  p.s.Write("b/WY.TXT", StaryPlik());
+  // The run for a/WY.TXT stops with its first page finished and flagged.
+  auto w = UruchomZeStrace(p.s, {"rename", 1, "signal=KILL"}, "RdSales", {"WE.TXT", "a/WY.TXT"});
+  ASSERT_EQ(w.Wynik.signal, SIGKILL);
+  ASSERT_TRUE(p.s.Exists(kTymczasowy) && p.s.Exists(kFlaga));
+  const std::string tymczasowy = p.s.Read(kTymczasowy);
+  // The run for b/WY.TXT leaves a's page alone and asks the register nothing.
+  const std::size_t notatkiPrzed = p.u->Notes().size();
+  auto b = p.s.Run("RdSales", {"WE.TXT", "b/WY.TXT"});
+  EXPECT_EQ(b.status, 237);
+  EXPECT_EQ(p.s.Lines("RAPORT.TXT")[10], "$0015");  // step 21
+  EXPECT_EQ(p.s.Read("b/WY.TXT"), StaryPlik());
+  EXPECT_EQ(p.s.Read(kTymczasowy), tymczasowy);
+  EXPECT_EQ(p.u->Notes().size(), notatkiPrzed) << "no connection, no request";
+  // a's next run puts the page in place and reads the rest.
+  ASSERT_EQ(p.s.Run("RdSales", {"WE.TXT", "a/WY.TXT"}).status, 0);
+  const Zawartosc a = Porownanie(Dane(p.s.Read("a/WY.TXT")), p.b, {kStare});
+  EXPECT_TRUE(a.Stracone.empty() && a.Zdublowane.empty() && a.Obce.empty());
+  EXPECT_FALSE(p.s.Exists(kTymczasowy) || p.s.Exists(kFlaga));
+}
+
+// A run that finds its temporary file locked by another run ends at once.
+TEST(SprzedazPrzerwana, DrugiPrzebiegNaZablokowanymPlikuTymczasowym) {
+  PrzebiegRdSales p;
+  const int blokada = ::open((p.s.Dir() / "~LOCK_SALES_WY.TXT").c_str(), O_RDWR | O_CREAT, 0640);
+  ASSERT_GE(blokada, 0);
+  ASSERT_EQ(::flock(blokada, LOCK_EX), 0);
+  const std::size_t notatkiPrzed = p.u->Notes().size();
+  EXPECT_EQ(p.s.Run("RdSales", {"WE.TXT", "WY.TXT"}).status, 237);
+  EXPECT_EQ(p.s.Lines("RAPORT.TXT")[10], "$0016");  // step 22
+  EXPECT_EQ(p.s.Read("WY.TXT"), StaryPlik());
+  EXPECT_EQ(p.u->Notes().size(), notatkiPrzed) << "no connection, no request";
+  ::close(blokada);
+  ASSERT_EQ(p.s.Run("RdSales", {"WE.TXT", "WY.TXT"}).status, 0);
+  EXPECT_TRUE(p.Teraz().Stracone.empty());
+}
+
+// ---- RdSalesCycle ----------------------------------------------------------------
+
+constexpr const char* kTymczasowyZwrotow = "~FILE_RETURNS_~O.TXT";
+constexpr const char* kFlagaZwrotow = "~FLAG_RETURNS_~O.TXT";
+
+struct PrzebiegCyklu {
+  Shop s;
+  Simulator* u;
+  Bufor sprzedaz{101, 7};
+  Bufor zwroty{201, 4};
+  PrzebiegCyklu() {
+    u = &PodlaczPrzezTCP(s, RejestrSTX("sales_page 3\n") + Rekordy("sales", sprzedaz.Rekordow, sprzedaz.Plu0) +
+                                Rekordy("returns", zwroty.Rekordow, zwroty.Plu0));
+    s.WriteInput("WE.TXT", "1", {Shop::Line({"S.TXT", "P.TXT", "O.TXT"})});
+  }
+  std::vector<std::string> PlikiZastepowania() const {
+    return SciezkiPlikow(s, {"S.TXT", "~FILE_SALES_S.TXT", "~FLAG_SALES_S.TXT", "~O.TXT", kTymczasowyZwrotow,
+                             kFlagaZwrotow, "P.TXT", "O.TXT"});
+  }
+};
+
+TEST(SprzedazPrzerwana, RdSalesCycleZabityWKazdymKrokuNiczegoNieGubiNiDubluje) {
+  if (!JestStrace()) GTEST_SKIP() << "strace is not installed";
+  std::vector<Wiersz> tabela;
+  int zabite = 0, wOknie = 0;
+  for (const auto& rodzaj : kRodzajeWywolan) {
+    for (int n = 1; n < 400; ++n) {
+      PrzebiegCyklu p;
+      Wstrzykniecie wst{rodzaj.Wywolanie, n, "signal=KILL"};
+      // The requests all count; of the files, those of the collection.
+      if (std::string(rodzaj.Wywolanie) != "sendto") wst.Sciezki = p.PlikiZastepowania();
+      auto w = UruchomZeStrace(p.s, wst, "RdSalesCycle", {"WE.TXT"});
+      if (w.Wynik.signal != SIGKILL) {
+        ASSERT_EQ(w.Wynik.status, 0) << rodzaj.Wywolanie << " #" << n << "\n" << p.s.Report();
+        break;
+      }
+      ++zabite;
+      Wiersz r;
+      r.Punkt = BezKatalogu(w.Wywolanie, p.s) + " #" + std::to_string(n);
+      const Zawartosc sp = Porownanie(Dane(p.s.Read("S.TXT")), p.sprzedaz, {});
+      const Zawartosc zw = Porownanie(Dane(p.s.Read("~O.TXT")), p.zwroty, {});
+      r.Wyjscie = OpisWyjscia(sp, false) + " " + OpisWyjscia(zw, false);
+      r.Pliki =
+          Pliki(p.s, "~FILE_SALES_S.TXT", "~FLAG_SALES_S.TXT") + " " + Pliki(p.s, kTymczasowyZwrotow, kFlagaZwrotow);
+      r.Zabrane = Strony(StronyZabrane(Zabrane(*p.u, "SCR"), p.sprzedaz)) + " " +
+                  Strony(StronyZabrane(Zabrane(*p.u, "SRR"), p.zwroty), "r");
+      EXPECT_FALSE(sp.Czesciowa || zw.Czesciowa) << r.Punkt;
+
+      auto dalej = p.s.Run("RdSalesCycle", {"WE.TXT"});
+      ASSERT_EQ(dalej.status, 0) << r.Punkt << "\n" << p.s.Report();
+      // S holds every sale once, P packs it; O packs every return, and the
+      // work file of the returns is gone.
+      const Zawartosc s = Porownanie(Dane(p.s.Read("S.TXT")), p.sprzedaz, {});
+      const Zawartosc pk = Porownanie(Dane(p.s.Read("P.TXT")), p.sprzedaz, {});
+      const Zawartosc o = Porownanie(Dane(p.s.Read("O.TXT")), p.zwroty, {});
+      r.Stracone = Strony(s.Stracone) + " " + Strony(o.Stracone, "r");
+      r.Zdublowane = Strony(s.Zdublowane) + " " + Strony(o.Zdublowane, "r");
+      EXPECT_TRUE(s.Zdublowane.empty() && o.Zdublowane.empty() && pk.Zdublowane.empty()) << r.Punkt;
+      EXPECT_TRUE(s.Obce.empty() && o.Obce.empty() && pk.Obce.empty()) << r.Punkt;
+      EXPECT_EQ(s.Stracone, pk.Stracone) << r.Punkt;
+      EXPECT_FALSE(p.s.Exists("~O.TXT")) << r.Punkt;
+      if (!s.Stracone.empty() || !o.Stracone.empty()) {
+        ++wOknie;
+        r.Uwagi = "WINDOW: page given away, no flag yet";
+        EXPECT_TRUE(w.Wywolanie == "openat ~FLAG_SALES_S.TXT" || w.Wywolanie == std::string("openat ") + kFlagaZwrotow)
+            << r.Punkt;
+        EXPECT_EQ(s.Stracone.size() + o.Stracone.size(), 1u) << r.Punkt;
+      }
+      tabela.push_back(r);
+    }
+  }
+  WypisanieTabeli(
+      "RdSalesCycle killed at each step (TervoSTX; sales p1-p3 into S, returns r1-r2 into ~O.TXT; columns: sales, "
+      "returns)",
+      tabela);
+  EXPECT_GT(zabite, 40);
+  EXPECT_EQ(wOknie, 5) << "one window per page committed";
+}
+
+}  // namespace
+
+namespace {
+
+// An error after the cycle's last step (the returns work file that cannot
+// be removed) reaches the report and the transmission log, as it reaches
+// the exit status.
+TEST(RdSalesCycleSTX, BladPoOstatnimKrokuWRaporcieIWLogu) {
+  if (!JestStrace()) GTEST_SKIP() << "strace is not installed";
+  PrzebiegCyklu p;
+  p.s.Write("TRANS.TXT", "");
+  auto w =
+      UruchomZeStrace(p.s, {"unlink", 1, "error=EPERM", SciezkiPlikow(p.s, {"~O.TXT"})}, "RdSalesCycle", {"WE.TXT"});
+  ASSERT_TRUE(w.Trafione);
+  EXPECT_EQ(w.Wynik.status, 237);
+  const auto raport = p.s.Lines("RAPORT.TXT");
+  ASSERT_GT(raport.size(), 10u);
+  EXPECT_EQ(raport[1].substr(0, 5), "#237\t");
+  EXPECT_EQ(raport[10], "$000D");  // step 13: the temporary file cannot be removed
+  const std::string log = p.s.Read("TRANS.TXT");
+  const std::size_t blad = log.rfind(": 237 ");
+  ASSERT_NE(blad, std::string::npos) << log;
+  EXPECT_NE(log.find("STOP", blad), std::string::npos);
+  EXPECT_TRUE(p.s.Exists("~O.TXT"));
+  EXPECT_FALSE(Dane(p.s.Read("O.TXT")).empty()) << "the returns were packed before";
+}
+
+}  // namespace
