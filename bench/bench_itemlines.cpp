@@ -18,57 +18,13 @@
 #include <thread>
 #include <vector>
 
+#include "bench_sim.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void Write(const fs::path& p, const std::string& t) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << t;
-}
-
-struct Device {
-  pid_t pid = -1;
-  int port = 0;
-};
-
-Device StartDevice(const fs::path& bin, const fs::path& dir, const fs::path& fixture) {
-  Device d;
-  fs::remove(dir / "ready");
-  std::vector<std::string> a = {(bin / "tervosim").string(), "--fixture", fixture.string(), "--tcp", "0",
-                                "--ready", (dir / "ready").string(), "--transcript", (dir / "transcript").string()};
-  d.pid = fork();
-  if (d.pid == 0) {
-    std::vector<char*> argv;
-    for (auto& s : a) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  for (int i = 0; i < 5000 && d.port == 0; ++i) {
-    std::istringstream r(Read(dir / "ready"));
-    std::string w;
-    while (r >> w)
-      if (w == "tcp") r >> d.port;
-    if (d.port == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return d;
-}
-
-void StopDevice(Device& d) {
-  if (d.pid <= 0) return;
-  kill(d.pid, SIGTERM);
-  int st = 0;
-  waitpid(d.pid, &st, 0);
-  d.pid = -1;
-}
+using namespace tervo_bench;
 
 struct Run {
   int status = -1;
@@ -144,7 +100,7 @@ void Measure(const fs::path& bin, const fs::path& clock, const fs::path& work, c
   Write(dir / "items.fix", fixture);
   Write(dir / "WE.TXT", "#1\r\n#\r\n#\r\n");
 
-  Device d = StartDevice(bin, dir, dir / "items.fix");
+  Device d = StartDevice(bin, dir, dir / "items.fix", {"--transcript", (dir / "transcript").string()});
   Write(dir / "KONFIG.TXT", std::string("$1\t") + r.association + "\t2\tbench\t127.0.0.1:1:127.0.0.1:" +
                                 std::to_string(d.port) + ":ABCDEFGH:2:1\r\n");
   Run run = RunProgram(bin, dir, clock, {r.program, "WE.TXT", "WY.TXT"});

@@ -1,0 +1,75 @@
+// What the benchmarks that run the suite's programs against the device
+// simulator share: files, and a simulator started on a TCP port.
+#pragma once
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tervo_bench {
+
+namespace fs = std::filesystem;
+
+inline std::string Read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline void Write(const fs::path& p, const std::string& t) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << t;
+}
+
+struct Device {
+  pid_t pid = -1;
+  int port = 0;
+};
+
+// Starts `bin`/tervosim with a fixture on a free TCP port of the loopback
+// address; `extra` are further options (transcript, state file).
+inline Device StartDevice(const fs::path& bin, const fs::path& dir, const fs::path& fixture,
+                          const std::vector<std::string>& extra = {}) {
+  Device d;
+  std::fflush(stdout);
+  fs::remove(dir / "ready");
+  std::vector<std::string> a = {(bin / "tervosim").string(), "--fixture", fixture.string(), "--tcp", "0",
+                                "--ready", (dir / "ready").string()};
+  a.insert(a.end(), extra.begin(), extra.end());
+  d.pid = fork();
+  if (d.pid == 0) {
+    std::vector<char*> argv;
+    for (auto& s : a) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  for (int i = 0; i < 5000 && d.port == 0; ++i) {
+    std::istringstream r(Read(dir / "ready"));
+    std::string w;
+    while (r >> w)
+      if (w == "tcp") r >> d.port;
+    if (d.port == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return d;
+}
+
+inline void StopDevice(Device& d) {
+  if (d.pid <= 0) return;
+  kill(d.pid, SIGTERM);
+  int st = 0;
+  waitpid(d.pid, &st, 0);
+  d.pid = -1;
+}
+
+}  // namespace tervo_bench
