@@ -7,6 +7,7 @@
 #include "link/rs.h"
 #include "link/sekwencj.h"
 #include "link/sockpro.h"
+#include "link/transpro.h"
 
 uint8_t BylTimeout = 0;
 uint8_t ZainicjowanoPortSzeregowy = 0;
@@ -69,7 +70,7 @@ int OdinicjujPortSzeregowy() {
       if (wynik == 0) wynik = r;
     }
     ZainicjowanoPortSzeregowy = 0;
-    WymaganeOdswiezenieDanychIdentyfikujacychKase = 1;
+    ZadanieOdswiezeniaDanychIdentyfikujacychKase();
   }
   return wynik;
 }
