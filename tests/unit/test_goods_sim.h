@@ -63,7 +63,8 @@ inline std::vector<std::string> Linie(const std::string& t, char znak = '$') {
 // One simulated device for one test.
 class Symulator {
  public:
-  Symulator(const std::string& profil, const std::string& skrypt = "") {
+  // `opcje`: further options of the simulator (a controller before the device).
+  Symulator(const std::string& profil, const std::string& skrypt = "", const std::vector<std::string>& opcje = {}) {
     char wzor[] = "/tmp/tervo-goods-XXXXXX";
     katalog_ = mkdtemp(wzor);
     Zapisz(katalog_ / "dev.fix", profil);
@@ -71,6 +72,7 @@ class Symulator {
                                   "--tcp", "0", "--ready", (katalog_ / "ready").string(), "--state-out",
                                   (katalog_ / "state.fix").string(), "--transcript",
                                   (katalog_ / "transcript").string()};
+    a.insert(a.end(), opcje.begin(), opcje.end());
     if (!skrypt.empty()) {
       Zapisz(katalog_ / "script", skrypt);
       a.push_back("--script");

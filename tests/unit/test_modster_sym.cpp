@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "test_goods_sim.h"
 #include "test_modster_pomoc.h"
 
 namespace {
@@ -15,77 +16,14 @@ namespace {
 namespace fs = std::filesystem;
 using namespace modster_testy;
 
-fs::path SciezkaSymulatora() {
-  if (const char* e = std::getenv("TERVO_SIM")) return e;
-  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "tervosim";
-}
-
-std::string Czytaj(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The simulator with the controller before a register, on a TCP port.
-class SymulatorKontrolera {
+class SymulatorKontrolera : public towary_testy::Symulator {
  public:
-  SymulatorKontrolera(const std::string& profil, const std::string& skrypt = "") {
-    char wzor[] = "/tmp/tervo-modster-sim-XXXXXX";
-    katalog_ = mkdtemp(wzor);
-    std::ofstream(katalog_ / "dev.fix") << profil;
-    std::vector<std::string> a = {SciezkaSymulatora().string(),
-                                  "--fixture",
-                                  (katalog_ / "dev.fix").string(),
-                                  "--controller",
-                                  "--tcp",
-                                  "0",
-                                  "--ready",
-                                  (katalog_ / "ready").string(),
-                                  "--state-out",
-                                  (katalog_ / "state.fix").string(),
-                                  "--transcript",
-                                  (katalog_ / "transcript").string()};
-    if (!skrypt.empty()) {
-      std::ofstream(katalog_ / "script") << skrypt;
-      a.push_back("--script");
-      a.push_back((katalog_ / "script").string());
-    }
-    pid_ = fork();
-    if (pid_ == 0) {
-      std::vector<char*> argv;
-      for (auto& s : a) argv.push_back(s.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    for (int i = 0; i < 3000 && port_ == 0; ++i) {
-      std::istringstream r(Czytaj(katalog_ / "ready"));
-      std::string slowo;
-      while (r >> slowo)
-        if (slowo == "tcp") r >> port_;
-      if (port_ == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
-  ~SymulatorKontrolera() {
-    Stop();
-    std::error_code e;
-    fs::remove_all(katalog_, e);
-  }
-  SymulatorKontrolera(const SymulatorKontrolera&) = delete;
-  SymulatorKontrolera& operator=(const SymulatorKontrolera&) = delete;
-
-  int Port() const { return port_; }
-  void Stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    int st = 0;
-    waitpid(pid_, &st, 0);
-    pid_ = -1;
-  }
+  explicit SymulatorKontrolera(const std::string& profil, const std::string& skrypt = "")
+      : Symulator(profil, skrypt, {"--controller"}) {}
   // The value of a key in a section of the state written at the end.
   std::string Stan(const std::string& sekcja, const std::string& klucz) const {
-    std::istringstream in(Czytaj(katalog_ / "state.fix"));
+    std::istringstream in(Symulator::Stan());
     std::string l, biezaca = "profile";
     while (std::getline(in, l)) {
       if (!l.empty() && l[0] == '[') {
@@ -97,25 +35,7 @@ class SymulatorKontrolera {
     return "";
   }
   // Exchanges of one kind and code ("ctl 3", "esc FE").
-  int Wymiany(const std::string& rodzaj) const {
-    std::istringstream in(Czytaj(katalog_ / "transcript"));
-    std::string l;
-    int n = 0;
-    while (std::getline(in, l)) {
-      std::size_t p = l.find("# exchange ");
-      if (p == std::string::npos) continue;
-      std::size_t kod = l.find(' ', p + 11);
-      if (kod == std::string::npos) continue;
-      std::string reszta = l.substr(kod + 1);
-      if (reszta == rodzaj || reszta.rfind(rodzaj + " [", 0) == 0) ++n;
-    }
-    return n;
-  }
-
- private:
-  fs::path katalog_;
-  pid_t pid_ = -1;
-  int port_ = 0;
+  int Wymiany(const std::string& rodzaj) const { return LiczbaWymian(rodzaj); }
 };
 
 const std::string Rejestr =
