@@ -290,16 +290,25 @@ void SeqNameRest(EscCtx& c) {  // 6Bh N = 2: characters 19 to 34 of a goods name
   c.Answer(0, Text("", 16));
 }
 
-void SeqTables89(EscCtx& c) {  // 89h: tables; here only the N = 48 probe
+void Sub89CurrencyProbe(EscCtx& c) {  // 89h 30h: the N = 48 probe
+  if (!c.S().Fx().Flag("seq89_48", false)) {
+    c.Drain();
+    return c.Answer(8);
+  }
+  Bytes more;
+  if (!c.Data(1, more)) return;
+  c.Answer(0, Bytes(8, 0));
+}
+
+constexpr Sub89Entry kSub89Table[] = {
+    {0x30, "currency probe", Sub89CurrencyProbe},
+};
+
+void SeqTables89(EscCtx& c) {  // 89h: tables, dispatched on the first data byte
   if (!c.Confirm()) return;
   Bytes d;
   if (!c.Data(1, d)) return;
-  if (d[0] == 0x30 && c.S().Fx().Flag("seq89_48", false)) {
-    Bytes more;
-    if (!c.Data(1, more)) return;
-    c.Answer(0, Bytes(8, 0));
-    return;
-  }
+  if (const Sub89Entry* e = FindSub89(d[0])) return e->run(c);
   c.Drain();
   c.Answer(8);  // error 108: no such table
 }
@@ -419,6 +428,13 @@ bool NeedsAuthorisation(Session& s, std::uint8_t code) {
 }
 
 }  // namespace
+
+const Sub89Entry* FindSub89(std::uint8_t sub) {
+  // Families add their sub-tables here, before the device's own.
+  for (const auto& e : kSub89Table)
+    if (e.sub == sub) return &e;
+  return nullptr;
+}
 
 const EscEntry* FindEsc(std::uint8_t code) {
   if (const EscEntry* g = FindGoodsEsc(code)) return g;

@@ -125,8 +125,17 @@ struct StxEntry {
   StxHandler run;
 };
 
+// 89h is a family of tables told apart by its first data byte; a sub-table's
+// handler runs after the ACK and that byte, and reads the rest itself.
+struct Sub89Entry {
+  std::uint8_t sub;
+  const char* what;
+  EscHandler run;
+};
+
 // The tables of the device: one entry per control sequence and per TervoSTX
-// command (esc.cpp, stx.cpp).
+// command (esc.cpp, stx.cpp), and the sub-tables of 89h.
+const Sub89Entry* FindSub89(std::uint8_t sub);
 const EscEntry* FindEsc(std::uint8_t code);
 const StxEntry* FindStx(const std::string& mnemonic);
 
