@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "frame/linie.h"
+#include "programs/tools/maski.h"
 
 PolaHasel AktualnePolaHasel;
 
@@ -17,6 +18,11 @@ struct WierszHasel {
 // One row per program whose input or output lines hold a password field.
 constexpr WierszHasel TablicaPolHasel[] = {
     {"", {}},  // placeholder: the cashier programs add their rows here
+    // The raw senders: what their lines hide depends on the request they name.
+    {"SendSequences", {{}, {}, MaskowanieLiniiSendSequences}},
+    {"PushFramesEven", {{}, {}, MaskowanieLiniiPushFrames}},
+    {"PushFramesOdd", {{}, {}, MaskowanieLiniiPushFrames}},
+    {"SetDialPassword", {{1}, {}, nullptr}},
 };
 
 }  // namespace
@@ -45,5 +51,23 @@ void ZamaskowanieHaselWLinii(Napis& linia, const uint8_t (&pola)[4]) {
         linia.UstawZnak(i, '*');
         break;
       }
+  }
+}
+
+void ZamaskowanieHaselWLiniiPliku(Napis& linia, bool wyjscie) {
+  ZamaskowanieHaselWLinii(linia, wyjscie ? AktualnePolaHasel.Wyjscie : AktualnePolaHasel.Wejscie);
+  if (AktualnePolaHasel.WedlugTresci && !linia.empty() && linia[0] == ZnakRozpoczynajacyDane)
+    AktualnePolaHasel.WedlugTresci(linia, wyjscie);
+}
+
+void ZamaskowaniePolaLinii(Napis& linia, unsigned k) {
+  if (linia.empty() || linia[0] != ZnakRozpoczynajacyDane || k == 0) return;
+  unsigned pole = 1;
+  for (std::size_t i = 1; i < linia.size(); ++i) {
+    if (linia[i] == ZnakOddzielajacyDane) {
+      ++pole;
+      continue;
+    }
+    if (pole == k) linia.UstawZnak(i, '*');
   }
 }
