@@ -61,13 +61,7 @@ void ZamaskowanieHaselWLiniiPliku(Napis& linia, bool wyjscie) {
 }
 
 void ZamaskowaniePolaLinii(Napis& linia, unsigned k) {
-  if (linia.empty() || linia[0] != ZnakRozpoczynajacyDane || k == 0) return;
-  unsigned pole = 1;
-  for (std::size_t i = 1; i < linia.size(); ++i) {
-    if (linia[i] == ZnakOddzielajacyDane) {
-      ++pole;
-      continue;
-    }
-    if (pole == k) linia.UstawZnak(i, '*');
-  }
+  if (k == 0 || k > 255) return;
+  const uint8_t pola[4] = {static_cast<uint8_t>(k), 0, 0, 0};
+  ZamaskowanieHaselWLinii(linia, pola);
 }
