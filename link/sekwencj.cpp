@@ -608,6 +608,15 @@ void DopisanieWpisuDoLogu(Napis& log, char rodzaj, uint8_t bajt, bool ukryty) {
   log.Dolacz(wpis);
 }
 
+namespace {
+// A byte line goes to the transmission log and, while the fiscal-printer
+// tests log, to the test log too (each writer checks its own switch).
+void LiniaDoLogow(const char* linia) {
+  ZapisanieLiniiDoPlikuLogaTransmisji(linia);
+  ZapisanieLiniiDoPlikuLogaTestowDF(linia);
+}
+}  // namespace
+
 void ZapisanieLogaTransmisjiDoPlikowWewn(const Napis& log) {
   if (!LogowanieTransmisjiWlaczone() || log.size() < 3) return;
   const bool podRamkami = TypProtokoluTransmisji == ProtokolTervoESCWRamkachKontrolera;
@@ -630,7 +639,7 @@ void ZapisanieLogaTransmisjiDoPlikowWewn(const Napis& log) {
   for (std::size_t i = 0; i < wpisow; ++i) {
     const char rodzaj = log[3 * i];
     if (rodzaj != rodzajLinii || bajtowWLinii >= BajtowWLiniiLogu) {
-      if (bajtowWLinii > 0) ZapisanieLiniiDoPlikuLogaTransmisji(linia.c_str());
+      if (bajtowWLinii > 0) LiniaDoLogow(linia.c_str());
       linia = przedrostek(rodzaj);
       rodzajLinii = rodzaj;
       bajtowWLinii = 0;
@@ -641,7 +650,7 @@ void ZapisanieLogaTransmisjiDoPlikowWewn(const Napis& log) {
     linia.Dolacz(log[3 * i + 2]);
     ++bajtowWLinii;
   }
-  if (bajtowWLinii > 0) ZapisanieLiniiDoPlikuLogaTransmisji(linia.c_str());
+  if (bajtowWLinii > 0) LiniaDoLogow(linia.c_str());
 }
 
 void ZapisanieLogaTransmisjiDoPlikow() {
@@ -651,4 +660,9 @@ void ZapisanieLogaTransmisjiDoPlikow() {
 
 uint8_t Moje_fmod(uint8_t a, uint8_t b) { return b == 0 ? a : static_cast<uint8_t>(a % b); }
 
-void Moje_delay(int32_t ms) { UspienieMs(ms); }
+ObslugaPrzerwy ZastepczaPrzerwa = nullptr;
+
+void Moje_delay(int32_t ms) {
+  if (ZastepczaPrzerwa) return ZastepczaPrzerwa(ms);
+  UspienieMs(ms);
+}

@@ -77,3 +77,7 @@ void OdpowiedzNaWyzwanieAutoryzacji(const uint8_t* wyzwanie26, uint8_t* odpowied
 // ---- Small helpers.
 uint8_t Moje_fmod(uint8_t a, uint8_t b);
 void Moje_delay(int32_t ms);
+// A seam for in-process tests: when set, Moje_delay calls it instead of
+// sleeping (the tests count the pauses).  Programs leave it unset.
+using ObslugaPrzerwy = void (*)(int32_t ms);
+extern ObslugaPrzerwy ZastepczaPrzerwa;

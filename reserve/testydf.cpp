@@ -1,0 +1,1096 @@
+// The fiscal-printer test operations.
+#include "reserve/testydf.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "frame/bledy.h"
+#include "frame/logi.h"
+#include "frame/sysproc.h"
+#include "frame/sysstrin.h"
+#include "frame/xorpro.h"
+#include "link/parametr.h"
+#include "link/sekwencj.h"
+
+uint8_t InicjowacGeneratorPseudolosowy = 1;
+uint32_t CzasNaPowtorzeniaTestowDFMs = 300000;
+
+namespace {
+
+constexpr uint32_t KodInnyWydruk = 709;
+constexpr uint32_t KodWydrukDoDokonczenia = 711;
+constexpr uint32_t KodWymaganyRaport = 416;
+constexpr uint32_t KodWymaganyRaportPrzedStawkami = 414;
+constexpr uint8_t BladInnyWydruk = 74;
+constexpr uint8_t BladOdmowy = 24;
+constexpr uint8_t BladUniewaznienia = 241;
+
+// Errors of the line itself (rather than of the device's answer): they end
+// a loop at once.
+constexpr uint8_t BledyTransportu[] = {20, 21, 30, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 52, 54, 62, 63, 64, 65, 67};
+
+bool BladTransportu(uint8_t b) {
+  for (uint8_t t : BledyTransportu)
+    if (t == b) return true;
+  return false;
+}
+
+uint8_t Wynik() { return NumerBledu == 0 ? 1 : 0; }
+
+void WyczyszczenieBledu() {
+  NumerBledu = 0;
+  NumerBleduRozszerzonego = 0;
+  DodatkowyNapisDlaBleduRozszerzonego.Wyczysc();
+}
+
+bool TervoSTX() { return TypProtokoluTransmisji == ProtokolTervoSTX; }
+
+void Log(const char* tekst) { ZapisanieLiniiDoPlikuLogaTestowDF(tekst); }
+
+void LogLicznikow(const char* wzor, uint32_t a, uint32_t b) {
+  char t[160];
+  std::snprintf(t, sizeof t, wzor, static_cast<unsigned long>(a), static_cast<unsigned long>(b));
+  Log(t);
+}
+
+void LogLicznikow3(const char* wzor, uint32_t a, uint32_t b, uint32_t c) {
+  char t[160];
+  std::snprintf(t, sizeof t, wzor, static_cast<unsigned long>(a), static_cast<unsigned long>(b),
+                static_cast<unsigned long>(c));
+  Log(t);
+}
+
+// The time a loop that repeats on the device's word may take.
+class Termin {
+ public:
+  Termin() : koniec_(std::chrono::steady_clock::now() + std::chrono::milliseconds(CzasNaPowtorzeniaTestowDFMs)) {}
+  bool Minal() const { return std::chrono::steady_clock::now() >= koniec_; }
+
+ private:
+  std::chrono::steady_clock::time_point koniec_;
+};
+
+// ---- TervoSTX exchanges.
+
+bool LiczbaBezZnakuLubPusta(std::string_view t, uint32_t* v) {
+  uint64_t w = 0;
+  for (char c : t) {
+    if (c < '0' || c > '9') return false;
+    w = w * 10 + static_cast<uint64_t>(c - '0');
+    if (w > UINT32_MAX) return false;
+  }
+  *v = static_cast<uint32_t>(w);
+  return true;
+}
+
+// Sends the request and receives the answer frame to it.  False when no
+// such frame came (the link's error stands); otherwise the device's result
+// code (field 1; empty is 0) is in *kod, or error 23 when it is not a
+// number.  The link's judgement of the code stands in NumerBledu.
+bool OdpowiedzNaZadanie(const char* mnemonik, std::initializer_list<const TFraMeString*> pola, uint32_t* kod,
+                        bool* kodLiczbowy) {
+  TFraMe& z = TF_RamkaDoPoslania;
+  TFraMe& o = TF_RamkaOdebrana;
+  SetFrameHeaderForNextCommandId(&z);
+  CStringToFrameString(mnemonik, 0, &TFS_Rozkaz);
+  static TFraMeString sekcja;
+  MergeTFraMeStrings(&sekcja, 0, ZnakGS, {&TFS_Rozkaz});
+  for (const TFraMeString* p : pola) ConcatTFraMeStrings(&sekcja, ZnakGS, {p});
+  z.data_section.dsc = 0;
+  z.data_section.UstawTekst(sekcja.Widok());
+  if (NumerBledu) return false;
+  if (SendFrame(z) != 0) return false;
+  // A frame that does not come leaves no answer to judge: the record of
+  // the last frame is marked, so that an earlier answer is never taken.
+  ResetFrameString(&o.command_id);
+  o.command_id.length = 0;
+  ReceiveAnswerFrame(z, &o);
+  if (o.command_id.length == 0 || o.command_id.value != z.command_id.value) {
+    if (NumerBledu == 0) UstawienieBledu(23);
+    return false;
+  }
+  TFraMeString pole;
+  GetFieldFromSectionByNumber(o.data_section, 1, &pole);
+  *kodLiczbowy = LiczbaBezZnakuLubPusta(pole.Widok(), kod);
+  return true;
+}
+
+// A request whose answer is judged by its result code alone: the code, or
+// false with the error (no answer, or a code that is not a number: 23).
+bool KodOdpowiedzi(const char* mnemonik, std::initializer_list<const TFraMeString*> pola, uint32_t* kod) {
+  bool liczbowy = false;
+  if (!OdpowiedzNaZadanie(mnemonik, pola, kod, &liczbowy)) return false;
+  WyczyszczenieBledu();
+  if (!liczbowy) {
+    UstawienieBledu(23);
+    return false;
+  }
+  return true;
+}
+
+// "LCP": the printout in progress is finished; a refusal ends the step.
+bool WykonanoLCP() {
+  uint32_t kod = 0;
+  if (!KodOdpowiedzi("LCP", {}, &kod)) return false;
+  if (kod == 0) return true;
+  UstawienieBledu(236, static_cast<int32_t>(kod));
+  return false;
+}
+
+// The error that a code which kept repeating leaves when time is up.
+void BladPowtarzanegoKodu(uint32_t kod) {
+  if (kod == KodInnyWydruk) return UstawienieBledu(BladInnyWydruk);
+  UstawienieBledu(236, static_cast<int32_t>(kod));
+}
+
+// A sub-field or field of one value: `zawsze` sends it even when empty (its
+// bare letter), otherwise an empty value is left out.
+void Wartosc(TFraMeString* s, char litera, const char* tekst, bool zawsze = true) {
+  CStringToFrameString(tekst, litera, s);
+  if (!zawsze && s->length == 0) s->present = 0;
+}
+
+void BrakWartosci(TFraMeString* s, char litera) {
+  ResetFrameString(s);
+  s->dsc = litera;
+  s->present = 0;
+}
+
+std::string Kwota(uint32_t wartosc, uint32_t dziesietne) { return LiczbaZmiennoprzecinkowaZLiczbyCalkowitej(wartosc, dziesietne); }
+
+// ---- TervoESC.
+
+void Bajty4(std::size_t od, uint32_t v) {
+  for (int i = 0; i < 4; ++i) BajtyDoPoslania[od + static_cast<std::size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+void Bajty2(std::size_t od, uint32_t v) {
+  BajtyDoPoslania[od] = static_cast<uint8_t>(v);
+  BajtyDoPoslania[od + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+// The name cut or padded with spaces to n characters, in place, and copied
+// to the send buffer from index `od`.
+void TekstStalejDlugosci(Napis& tekst, std::size_t n, std::size_t od) {
+  Napis t(tekst.Widok().substr(0, n));
+  while (t.size() < n) t.Dolacz(' ');
+  tekst = t;
+  std::memcpy(&BajtyDoPoslania[od], t.c_str(), n);
+}
+
+// The last three rates are numbered one further on a TervoESC printer.
+uint8_t LiteraStawkiESC(char litera) {
+  struct Obrot {
+    char z, na;
+  };
+  static constexpr Obrot Tablica[] = {{5, 6}, {6, 7}, {7, 5}, {'5', '6'}, {'6', '7'}, {'7', '5'},
+                                      {'E', 'F'}, {'F', 'G'}, {'G', 'E'}};
+  for (const auto& o : Tablica)
+    if (o.z == litera) return static_cast<uint8_t>(o.na);
+  return static_cast<uint8_t>(litera);
+}
+
+// The reason of a voided receipt: the status byte when printable, else its
+// two hexadecimal digits.
+void BladUniewaznieniaZPrzyczyna(uint8_t status) {
+  char t[4];
+  if (status >= 0x20 && status < 0x7F)
+    std::snprintf(t, sizeof t, "%c", status);
+  else
+    std::snprintf(t, sizeof t, "%02X", status);
+  UstawienieBledu(BladUniewaznienia);
+  DodatkowyNapisDlaBleduRozszerzonego = t;
+}
+
+// After a data sequence that went through: has the printer voided the
+// receipt?
+void KontrolaUniewaznienia() {
+  if (NumerBledu) return;
+  PoslanieSekwencjiSterujacej(0x50, 2, 0, 0);
+  if (NumerBledu) return;
+  if (BajtyOdebrane[1] != 0) BladUniewaznieniaZPrzyczyna(BajtyOdebrane[1]);
+}
+
+void SekwencjaZDanymi(uint8_t kod, uint8_t ile) {
+  PoslanieSekwencjiSterujacej(kod, 0, ile, 0);
+  KontrolaUniewaznienia();
+}
+
+uint64_t Potega10(uint32_t n) {
+  uint64_t p = 1;
+  for (uint32_t i = 0; i < n; ++i) p *= 10;
+  return p;
+}
+
+// Counters of five bytes each, low byte first, in the answer bytes from 1:
+// the low 32 bits of each; a fifth byte or a sum beyond 32 bits is error 23.
+bool OdczytanoLiczniki35(uint32_t* suma, uint32_t* wartosci) {
+  uint32_t w[7] = {};
+  uint64_t s = 0;
+  for (int k = 0; k < 7; ++k) {
+    const uint8_t* b = &BajtyOdebrane[1 + 5 * k];
+    if (b[4] != 0) {
+      UstawienieBledu(23);
+      return false;
+    }
+    w[k] = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
+           static_cast<uint32_t>(b[3]) << 24;
+    s += w[k];
+  }
+  if (s > UINT32_MAX) {
+    UstawienieBledu(23);
+    return false;
+  }
+  if (wartosci)
+    for (int k = 0; k < 7; ++k) wartosci[k] = w[k];
+  if (suma) *suma = static_cast<uint32_t>(s);
+  return true;
+}
+
+void OdjecieOdSumy(uint32_t* suma, uint32_t kwota) { *suma = *suma > kwota ? *suma - kwota : 0; }
+
+void DodanieDoSumy(uint32_t* suma, uint32_t kwota) {
+  const uint64_t s = static_cast<uint64_t>(*suma) + kwota;
+  *suma = s > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(s);
+}
+
+// A percentage of an amount in hundredths.
+uint32_t ProcentKwoty(uint32_t kwota, uint32_t procent, uint32_t precyzja) {
+  uint32_t iloczyn = 0, p = 0;
+  MnozenieLiczbZOkreslonaPrecyzja(kwota, 2, procent, precyzja + 2, &iloczyn, &p);
+  KonwersjaPrecyzji(&iloczyn, static_cast<int32_t>(p), 2);
+  return iloczyn;
+}
+
+}  // namespace
+
+// ---- Number helpers.
+
+const char* LiczbaZmiennoprzecinkowaZLiczbyCalkowitej(uint32_t wartosc, uint32_t dziesietne) {
+  std::string cyfry = std::to_string(wartosc);
+  if (dziesietne > MaksymalnaDlugoscNapisu - 2) dziesietne = static_cast<uint32_t>(MaksymalnaDlugoscNapisu - 2);
+  if (cyfry.size() <= dziesietne) cyfry.insert(0, dziesietne + 1 - cyfry.size(), '0');
+  std::string t = cyfry;
+  if (dziesietne > 0) t.insert(t.size() - dziesietne, 1, ',');
+  StringZwracanyPrzezFunkcje = t;
+  return StringZwracanyPrzezFunkcje.c_str();
+}
+
+void MnozenieLiczbZOkreslonaPrecyzja(uint32_t a, uint32_t precyzjaA, uint32_t b, uint32_t precyzjaB,
+                                     uint32_t* iloczyn, uint32_t* precyzjaIloczynu) {
+  uint64_t w = static_cast<uint64_t>(a) * b;
+  uint64_t p = static_cast<uint64_t>(precyzjaA) + precyzjaB;
+  while (p > 0 && w % 10 == 0) {
+    w /= 10;
+    --p;
+  }
+  *iloczyn = static_cast<uint32_t>(w);
+  *precyzjaIloczynu = static_cast<uint32_t>(p);
+}
+
+void KonwersjaPrecyzji(uint32_t* wartosc, int32_t staraPrecyzja, int32_t nowaPrecyzja) {
+  if (staraPrecyzja == nowaPrecyzja) return;
+  if (nowaPrecyzja < staraPrecyzja) {
+    const int64_t o = static_cast<int64_t>(staraPrecyzja) - nowaPrecyzja;
+    if (o > 19) {
+      *wartosc = 0;
+      return;
+    }
+    const uint64_t dzielnik = Potega10(static_cast<uint32_t>(o));
+    const uint64_t w = *wartosc / dzielnik, reszta = *wartosc % dzielnik;
+    *wartosc = static_cast<uint32_t>(w + (2 * reszta >= dzielnik ? 1 : 0));
+    return;
+  }
+  const int64_t o = static_cast<int64_t>(nowaPrecyzja) - staraPrecyzja;
+  uint64_t w = *wartosc;
+  for (int64_t i = 0; i < o && w != 0; ++i) {
+    w *= 10;
+    if (w > UINT32_MAX) return UstawienieBleduJesliBrak(11);
+  }
+  *wartosc = static_cast<uint32_t>(w);
+}
+
+uint32_t WylosujLiczbeTypuLong(uint32_t najmniejsza, uint32_t najwieksza) {
+  if (InicjowacGeneratorPseudolosowy) {
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    InicjowacGeneratorPseudolosowy = 0;
+  }
+  if (najmniejsza > najwieksza) std::swap(najmniejsza, najwieksza);
+  if (najmniejsza == najwieksza) return najmniejsza;
+  // Two draws of the generator cover every 32-bit number.
+  const uint64_t losowa = (static_cast<uint64_t>(static_cast<unsigned>(std::rand())) << 31) ^
+                          static_cast<uint64_t>(static_cast<unsigned>(std::rand()));
+  const uint64_t zakres = static_cast<uint64_t>(najwieksza) - najmniejsza + 1;
+  return static_cast<uint32_t>(najmniejsza + losowa % zakres);
+}
+
+uint8_t AnulowanoKonkretnyBlad(unsigned indeks, int32_t rozszerzony, const char* tekst) {
+  if (NumerBledu == WartoscNumeruBledu(indeks) && NumerBleduRozszerzonego == rozszerzony &&
+      DodatkowyNapisDlaBleduRozszerzonego.Widok() == std::string_view(tekst ? tekst : ""))
+    WyczyszczenieBledu();
+  return Wynik();
+}
+
+// ---- Receipts.
+
+uint8_t WymuszonoRaportDobowy() {
+  if (NumerBledu) return 0;
+  Log("Wymuszenie raportu dobowego:");
+  return TervoSTX() ? WymuszonoRaportDobowyProtokolemSTX() : WymuszonoRaportDobowyProtokolemESC();
+}
+
+uint8_t WymuszonoRaportDobowyProtokolemSTX() {
+  if (NumerBledu) return 0;
+  TFraMeString i, j;
+  Wartosc(&i, 'I', "1");
+  Wartosc(&j, 'J', "1");
+  Termin termin;
+  for (;;) {
+    uint32_t kod = 0;
+    if (!KodOdpowiedzi("RRP", {&i, &j}, &kod)) return 0;
+    // Whatever the device answered, the report counts as done, unless
+    // another printout is still running.
+    if (kod != KodInnyWydruk) return 1;
+    if (termin.Minal()) {
+      BladPowtarzanegoKodu(kod);
+      return 0;
+    }
+  }
+}
+
+uint8_t WymuszonoRaportDobowyProtokolemESC() {
+  if (NumerBledu) return 0;
+  PoslanieSekwencjiSterujacej(0x25, 1, 0, 0);
+  return Wynik();
+}
+
+uint8_t CzekaniePrzedRozpoczeciemWydruku(uint8_t poleA, uint8_t raportDozwolony) {
+  if (NumerBledu) return 0;
+  Log("Czekanie na zakonczenie wydruku:");
+  return TervoSTX() ? CzekaniePrzedRozpoczeciemWydrukuProtokolemSTX(poleA, raportDozwolony)
+                    : CzekaniePrzedRozpoczeciemWydrukuProtokolemESC(raportDozwolony);
+}
+
+uint8_t CzekaniePrzedRozpoczeciemWydrukuProtokolemSTX(uint8_t poleA, uint8_t raportDozwolony) {
+  if (NumerBledu) return 0;
+  bool raportWymuszony = false;
+  Termin termin;
+  for (;;) {
+    TFraMeString a;
+    Wartosc(&a, 'A', poleA ? "0" : "");
+    uint32_t kod = 0;
+    bool liczbowy = false;
+    if (!OdpowiedzNaZadanie("LPC", {&a}, &kod, &liczbowy) || NumerBledu) return 0;
+    (void)liczbowy;
+    UstawienieBledu(23);
+    TFraMeString b;
+    if (!GetFieldFromSectionByDSC(TF_RamkaOdebrana.data_section, 'B', 1, 1, &b)) return 0;
+    uint32_t stan = 0;
+    if (!LiczbaBezZnakuLubPusta(b.Widok(), &stan)) return 0;
+    WyczyszczenieBledu();
+    if (stan == 0) return 1;
+    if (stan == KodWydrukDoDokonczenia) {
+      if (!WykonanoLCP()) return 0;
+    } else if (stan == KodWymaganyRaport && raportDozwolony && !raportWymuszony) {
+      raportWymuszony = true;
+      if (!WymuszonoRaportDobowy()) return 0;
+    } else if (stan != KodInnyWydruk) {
+      UstawienieBledu(236, static_cast<int32_t>(stan));
+      return 0;
+    }
+    if (termin.Minal()) {
+      BladPowtarzanegoKodu(stan);
+      return 0;
+    }
+  }
+}
+
+uint8_t CzekaniePrzedRozpoczeciemWydrukuProtokolemESC(uint8_t raportDozwolony) {
+  if (NumerBledu) return 0;
+  Moje_delay(500);
+  bool raportWymuszony = false;
+  Termin termin;
+  for (;; ) {
+    if (termin.Minal()) {
+      UstawienieBledu(BladInnyWydruk);
+      return 0;
+    }
+    char stan[4] = "???";
+    PoslanieSekwencjiSterujacej(0xF5, 2, 0, 0);
+    if (NumerBledu) return 0;
+    const uint8_t status = BajtyOdebrane[1];
+    if (status == 0x04 && raportDozwolony && !raportWymuszony) {
+      raportWymuszony = true;
+      if (!WymuszonoRaportDobowy()) return 0;
+      continue;
+    }
+    if (status != 0x06) return 1;
+    PoslanieSekwencjiSterujacej(0x54, 2, 0, 0);
+    if (NumerBledu) return 0;
+    if (BajtyOdebrane[1] & 0x80) return 1;
+    stan[0] = (BajtyOdebrane[1] & 0x02) ? '1' : '0';
+    PoslanieSekwencjiSterujacej(0x55, 2, 0, 0);
+    if (NumerBledu) return 0;
+    const uint8_t b55 = BajtyOdebrane[1];
+    if (b55 & 0x06) return 1;
+    stan[1] = (b55 & 0x01) ? '1' : '0';
+    stan[2] = (b55 & 0x40) ? '1' : '0';
+    if (b55 & 0x10) continue;
+    const std::string_view s(stan, 3);
+    if (s == "000") return 1;
+    if (s == "011" || s == "100" || s == "111") {
+      PoslanieSekwencjiSterujacej(0x2A, 1, 0, 0);
+      if (NumerBledu) return 0;
+    }
+  }
+}
+
+uint8_t OtwartoParagon(uint32_t licznik1, uint32_t licznik2) {
+  if (NumerBledu) return 0;
+  LogLicznikow("Otwarcie paragonu %lu/%lu:", licznik1, licznik2);
+  return TervoSTX() ? OtwartoParagonProtokolemSTX() : OtwartoParagonProtokolemESC();
+}
+
+uint8_t OtwartoParagonProtokolemSTX() {
+  if (NumerBledu) return 0;
+  WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, "LOR", {});
+  return Wynik();
+}
+
+uint8_t OtwartoParagonProtokolemESC() {
+  if (NumerBledu) return 0;
+  PoslanieSekwencjiSterujacej(0x21, 1, 0, 0);
+  return Wynik();
+}
+
+uint8_t OtwartoFakture(uint32_t licznik1, uint32_t licznik2, Napis& tekst1, const Napis& tekst2, uint32_t numer,
+                       uint8_t flaga) {
+  if (NumerBledu) return 0;
+  LogLicznikow("Otwarcie faktury %lu/%lu:", licznik1, licznik2);
+  return TervoSTX() ? OtwartoFaktureProtokolemSTX(tekst1, tekst2, numer, flaga) : OtwartoFaktureProtokolemESC(tekst1);
+}
+
+uint8_t OtwartoFaktureProtokolemSTX(const Napis& tekst1, const Napis& tekst2, uint32_t numer, uint8_t flaga) {
+  if (NumerBledu) return 0;
+  TFraMeString a, b, c, d, pole;
+  Wartosc(&a, 'A', tekst1.c_str());
+  Wartosc(&b, 'B', tekst2.c_str(), false);
+  if (numer != 1)
+    Wartosc(&c, 'C', std::to_string(numer).c_str());
+  else
+    BrakWartosci(&c, 'C');
+  if (!flaga)
+    Wartosc(&d, 'D', "0");
+  else
+    BrakWartosci(&d, 'D');
+  MergeTFraMeStrings(&pole, 'D', ZnakRS, {&a, &b, &c, &d});
+  WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, "LOI", {&pole});
+  return Wynik();
+}
+
+uint8_t OtwartoFaktureProtokolemESC(Napis& tekst1) {
+  if (NumerBledu) return 0;
+  TekstStalejDlugosci(tekst1, 20, 1);
+  PoslanieSekwencjiSterujacej(0x4D, 1, 20, 1);
+  return Wynik();
+}
+
+uint8_t ZamknietoParagon(uint32_t licznik1, uint32_t licznik2, uint8_t faktura, uint8_t anulowanie, uint32_t kwota) {
+  if (NumerBledu) return 0;
+  char t[160];
+  std::snprintf(t, sizeof t, "%s %s %lu/%lu:", anulowanie ? "Anulowanie" : "Zamkniecie", faktura ? "faktury" : "paragonu",
+                static_cast<unsigned long>(licznik1), static_cast<unsigned long>(licznik2));
+  Log(t);
+  if (!TervoSTX()) return ZamknietoParagonProtokolemESC(anulowanie, kwota);
+  TFraMeString pod;
+  if (anulowanie)
+    Wartosc(&pod, 'B', "");
+  else
+    Wartosc(&pod, 'A', LiczbaZmiennoprzecinkowaZLiczbyCalkowitej(kwota, 2));
+  MergeTFraMeStrings(&TFS_NapisPomocniczy, 'R', ZnakRS, {&pod});
+  return ZamknietoParagonProtokolemSTX(TFS_NapisPomocniczy);
+}
+
+uint8_t ZamknietoParagonProtokolemSTX(const TFraMeString& poleR) {
+  if (NumerBledu) return 0;
+  TFraMeString r = poleR;
+  WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, "LCL", {&r});
+  return Wynik();
+}
+
+uint8_t ZamknietoParagonProtokolemESC(uint8_t anulowanie, uint32_t kwota) {
+  if (NumerBledu) return 0;
+  if (anulowanie) {
+    PoslanieSekwencjiSterujacej(0x23, 1, 0, 0);
+    return Wynik();
+  }
+  Bajty4(1, kwota);
+  PoslanieSekwencjiSterujacej(0x07, 0, 4, 0);
+  if (NumerBledu == 0) PoslanieSekwencjiSterujacej(0x24, 1, 0, 0);
+  return Wynik();
+}
+
+// ---- Items, packaging and discounts.
+
+bool WartoscLinii(uint32_t ilosc, uint32_t dziesietne, uint32_t cena, uint32_t* wartosc) {
+  const uint64_t iloczyn = static_cast<uint64_t>(ilosc) * cena;
+  // 10^20 is above any product of two 32-bit numbers: less than half a unit.
+  uint64_t w = 0;
+  if (dziesietne <= 19) {
+    const uint64_t dzielnik = Potega10(dziesietne);
+    const uint64_t c = iloczyn / dzielnik, r = iloczyn % dzielnik;
+    w = c + (r >= dzielnik - r ? 1 : 0);
+  }
+  if (w > UINT32_MAX) {
+    UstawienieBleduJesliBrak(11);
+    return false;
+  }
+  *wartosc = static_cast<uint32_t>(w);
+  return true;
+}
+
+uint8_t WydrukowanoPozycje(uint32_t l1, uint32_t l2, uint32_t l3, uint8_t sprzedaz, Napis& nazwa, char litera,
+                           uint32_t cena, uint32_t dziesietneIlosci, uint32_t ilosc, Napis& tekst2, const Napis& tekst3,
+                           uint8_t rabat, uint8_t kwotowy, uint32_t wartoscRabatu, uint32_t precyzjaProcentu,
+                           uint32_t* suma) {
+  if (NumerBledu) return 0;
+  LogLicznikow3("Pozycja sprzedazy %lu/%lu/%lu:", l1, l2, l3);
+  uint32_t wartosc = 0;
+  if (!WartoscLinii(ilosc, dziesietneIlosci, cena, &wartosc)) return 0;
+  if (TervoSTX())
+    WydrukowanoPozycjeProtokolemSTX(sprzedaz, nazwa, litera, cena, dziesietneIlosci, ilosc, wartosc, tekst2, tekst3,
+                                    rabat, kwotowy, wartoscRabatu, precyzjaProcentu);
+  else
+    WydrukowanoPozycjeProtokolemESC(sprzedaz, nazwa, litera, cena, dziesietneIlosci, ilosc, wartosc, tekst2);
+  if (NumerBledu || suma == nullptr) return Wynik();
+  if (sprzedaz)
+    DodanieDoSumy(suma, wartosc);
+  else
+    OdjecieOdSumy(suma, wartosc);
+  if (TervoSTX() && wartoscRabatu != 0) {
+    const uint32_t kwota = kwotowy ? wartoscRabatu : ProcentKwoty(wartosc, wartoscRabatu, precyzjaProcentu);
+    if (rabat)
+      OdjecieOdSumy(suma, kwota);
+    else
+      DodanieDoSumy(suma, kwota);
+  }
+  return Wynik();
+}
+
+uint8_t WydrukowanoPozycjeProtokolemSTX(uint8_t sprzedaz, const Napis& nazwa, char litera, uint32_t cena,
+                                        uint32_t dziesietneIlosci, uint32_t ilosc, uint32_t wartoscLinii,
+                                        const Napis& tekst2, const Napis& tekst3, uint8_t rabat, uint8_t kwotowy,
+                                        uint32_t wartoscRabatu, uint32_t precyzjaProcentu) {
+  if (NumerBledu) return 0;
+  const char l[2] = {litera, 0};
+  TFraMeString a, b, c, d, e, f, g, h, i, pole;
+  Wartosc(&a, 'A', nazwa.c_str());
+  Wartosc(&b, 'B', l);
+  Wartosc(&c, 'C', Kwota(ilosc, dziesietneIlosci).c_str());
+  Wartosc(&d, 'D', Kwota(cena, 2).c_str());
+  Wartosc(&e, 'E', Kwota(wartoscLinii, 2).c_str());
+  if (sprzedaz)
+    BrakWartosci(&f, 'F');
+  else
+    Wartosc(&f, 'F', "0");
+  Wartosc(&g, 'G', tekst2.c_str(), false);
+  Wartosc(&h, 'H', tekst3.c_str(), false);
+  if (wartoscRabatu != 0) {
+    TFraMeString ea, eb;
+    Wartosc(&ea, 'A', rabat ? "1" : "0");
+    if (kwotowy) {
+      Wartosc(&eb, 'B', Kwota(wartoscRabatu, 2).c_str());
+    } else {
+      uint32_t p = wartoscRabatu;
+      KonwersjaPrecyzji(&p, static_cast<int32_t>(precyzjaProcentu), 2);
+      Wartosc(&eb, 'C', Kwota(p, 2).c_str());
+    }
+    MergeTFraMeStrings(&i, 'I', ZnakUS, {&ea, &eb});
+  } else {
+    BrakWartosci(&i, 'I');
+  }
+  if (NumerBledu) return 0;
+  MergeTFraMeStrings(&pole, 'G', ZnakRS, {&a, &b, &c, &d, &e, &f, &g, &h, &i});
+  WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, "LIT", {&pole});
+  return Wynik();
+}
+
+uint8_t WydrukowanoPozycjeProtokolemESC(uint8_t sprzedaz, Napis& nazwa, char litera, uint32_t cena,
+                                        uint32_t dziesietneIlosci, uint32_t ilosc, uint32_t wartoscLinii,
+                                        Napis& tekst2) {
+  if (NumerBledu) return 0;
+  if (dziesietneIlosci > 255) {
+    UstawienieBledu(11);
+    return 0;
+  }
+  BajtyDoPoslania[1] = sprzedaz ? ' ' : '-';
+  TekstStalejDlugosci(nazwa, 28, 2);
+  BajtyDoPoslania[30] = 0x00;
+  Bajty4(31, ilosc);
+  BajtyDoPoslania[35] = static_cast<uint8_t>(dziesietneIlosci);
+  TekstStalejDlugosci(tekst2, 4, 36);
+  Bajty4(40, cena);
+  BajtyDoPoslania[44] = 0x1B;
+  BajtyDoPoslania[45] = LiteraStawkiESC(litera);
+  Bajty4(46, wartoscLinii);
+  SekwencjaZDanymi(0x06, 49);
+  return Wynik();
+}
+
+uint8_t WydrukowanoOpakowanie(uint32_t l1, uint32_t l2, uint32_t l3, uint32_t ilosc, uint32_t dziesietne,
+                              uint32_t cena, uint32_t numer, uint8_t rodzaj, uint8_t znak) {
+  if (NumerBledu) return 0;
+  LogLicznikow3("Opakowanie %lu/%lu/%lu:", l1, l2, l3);
+  return TervoSTX() ? WydrukowanoOpakowanieProtokolemSTX(ilosc, dziesietne, cena, numer, rodzaj, znak)
+                    : WydrukowanoOpakowanieProtokolemESC(ilosc, dziesietne, cena, numer, rodzaj, znak);
+}
+
+uint8_t WydrukowanoOpakowanieProtokolemSTX(uint32_t ilosc, uint32_t dziesietne, uint32_t cena, uint32_t numer,
+                                           uint8_t rodzaj, uint8_t znak) {
+  if (NumerBledu) return 0;
+  TFraMeString a, b, c, d, e, pole;
+  Wartosc(&a, 'A', Kwota(ilosc, dziesietne).c_str());
+  Wartosc(&b, 'B', Kwota(cena, 2).c_str());
+  Wartosc(&c, 'C', std::to_string(numer).c_str());
+  if (rodzaj)
+    BrakWartosci(&d, 'D');
+  else
+    Wartosc(&d, 'D', "0");
+  if (znak)
+    BrakWartosci(&e, 'E');
+  else
+    Wartosc(&e, 'E', "0");
+  MergeTFraMeStrings(&pole, 'H', ZnakRS, {&a, &b, &c, &d, &e});
+  WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, "LRP", {&pole});
+  return Wynik();
+}
+
+uint8_t WydrukowanoOpakowanieProtokolemESC(uint32_t ilosc, uint32_t dziesietne, uint32_t cena, uint32_t numer,
+                                           uint8_t rodzaj, uint8_t znak) {
+  if (NumerBledu) return 0;
+  const uint64_t calosc = dziesietne > 19 ? 0 : ilosc / Potega10(dziesietne);
+  if (numer > 0xFFFF || calosc > 0xFFFF) {
+    UstawienieBledu(11);
+    return 0;
+  }
+  BajtyDoPoslania[1] = znak ? ' ' : '-';
+  BajtyDoPoslania[2] = rodzaj ? 'S' : 'Z';
+  Bajty2(3, numer);
+  Bajty2(5, static_cast<uint32_t>(calosc));
+  Bajty4(7, cena);
+  PoslanieSekwencjiSterujacej(0x17, 0, 10, 1);
+  if (!OdebranoPierwszyBajtOdpowiedzi) return Wynik();
+  if (PierwszyBajtOdpowiedzi == ACK) {
+    WyczyszczenieBledu();
+    return 1;
+  }
+  if (PierwszyBajtOdpowiedzi != NAK) return Wynik();
+  // Refused: has the printer voided the receipt, or only the line?
+  WyczyszczenieBledu();
+  PoslanieSekwencjiSterujacej(0x50, 2, 0, 0);
+  if (NumerBledu) return 0;
+  const uint8_t status = BajtyOdebrane[1];
+  if (status == 0x00 || status == ACK)
+    UstawienieBledu(BladOdmowy);
+  else
+    BladUniewaznieniaZPrzyczyna(status);
+  return 0;
+}
+
+uint8_t RabatNarzutDoPozycji(uint32_t l1, uint32_t l2, uint32_t l3, uint8_t rabat, uint32_t kwota, uint8_t storno,
+                             char litera, Napis& tekst, uint32_t* suma) {
+  if (NumerBledu) return 0;
+  LogLicznikow3(rabat ? "Rabat %lu/%lu/%lu:" : "Narzut %lu/%lu/%lu:", l1, l2, l3);
+  if (TervoSTX())
+    RabatNarzutDoPozycjiProtokolemSTX(rabat, kwota, storno, litera, tekst);
+  else
+    RabatNarzutDoPozycjiProtokolemESC(rabat, kwota, storno, litera, tekst);
+  if (suma) {
+    if ((rabat != 0) == (storno != 0))
+      DodanieDoSumy(suma, kwota);
+    else
+      OdjecieOdSumy(suma, kwota);
+  }
+  return Wynik();
+}
+
+uint8_t RabatNarzutDoPozycjiProtokolemSTX(uint8_t rabat, uint32_t kwota, uint8_t storno, char litera,
+                                          const Napis& tekst) {
+  if (NumerBledu) return 0;
+  TFraMeString ea, eb, a, b, c, d, pole;
+  Wartosc(&ea, 'A', rabat ? "1" : "0");
+  Wartosc(&eb, 'B', Kwota(kwota, 2).c_str());
+  MergeTFraMeStrings(&a, 'A', ZnakUS, {&ea, &eb});
+  if (storno)
+    Wartosc(&b, 'B', "0");
+  else
+    BrakWartosci(&b, 'B');
+  if (!tekst.empty()) {
+    const char l[2] = {litera, 0};
+    Wartosc(&c, 'C', l);
+    Wartosc(&d, 'D', tekst.c_str());
+  } else {
+    BrakWartosci(&c, 'C');
+    BrakWartosci(&d, 'D');
+  }
+  if (NumerBledu) return 0;
+  MergeTFraMeStrings(&pole, 'J', ZnakRS, {&a, &b, &c, &d});
+  WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, "LIS", {&pole});
+  return Wynik();
+}
+
+uint8_t RabatNarzutDoPozycjiProtokolemESC(uint8_t rabat, uint32_t kwota, uint8_t storno, char litera, Napis& tekst) {
+  if (NumerBledu) return 0;
+  if (tekst.empty()) return RabatNarzutDoOstatniejPozycjiProtokolemESC(rabat, kwota);
+  BajtyDoPoslania[1] = storno ? '-' : ' ';
+  BajtyDoPoslania[2] = rabat ? 'R' : 'N';
+  TekstStalejDlugosci(tekst, 40, 3);
+  BajtyDoPoslania[43] = LiteraStawkiESC(litera);
+  Bajty4(44, kwota);
+  std::memset(&BajtyDoPoslania[48], ' ', 22);
+  SekwencjaZDanymi(0x1A, 69);
+  return Wynik();
+}
+
+uint8_t RabatNarzutDoOstatniejPozycjiProtokolemESC(uint8_t rabat, uint32_t kwota) {
+  if (NumerBledu) return 0;
+  BajtyDoPoslania[1] = rabat ? '-' : ' ';
+  Bajty4(2, kwota);
+  SekwencjaZDanymi(0x18, 5);
+  return Wynik();
+}
+
+uint8_t RabatNarzutPodsuma(uint32_t l1, uint32_t l2, uint32_t l3, uint8_t rabat, uint8_t kwotowy, uint32_t wartosc,
+                           uint32_t precyzja, uint8_t storno, char litera, uint32_t* suma) {
+  if (NumerBledu) return 0;
+  LogLicznikow3(rabat ? "Rabat (podsuma) %lu/%lu/%lu:" : "Narzut (podsuma) %lu/%lu/%lu:", l1, l2, l3);
+  if (TervoSTX())
+    RabatNarzutPodsumaProtokolemSTX(rabat, kwotowy, wartosc, precyzja, storno, litera);
+  else if (kwotowy)
+    RabatNarzutKwotowyPodsumaProtokolemESC(rabat, wartosc, storno);
+  else
+    RabatNarzutProcentowyPodsumaProtokolemESC(rabat, wartosc, precyzja);
+  if (suma) {
+    if (!kwotowy) {
+      const uint32_t kwota = ProcentKwoty(*suma, wartosc, precyzja);
+      if (rabat)
+        OdjecieOdSumy(suma, kwota);
+      else
+        DodanieDoSumy(suma, kwota);
+    } else if ((rabat != 0) == (storno != 0)) {
+      DodanieDoSumy(suma, wartosc);
+    } else {
+      OdjecieOdSumy(suma, wartosc);
+    }
+  }
+  return Wynik();
+}
+
+uint8_t RabatNarzutPodsumaProtokolemSTX(uint8_t rabat, uint8_t kwotowy, uint32_t wartosc, uint32_t precyzja,
+                                        uint8_t storno, char litera) {
+  if (NumerBledu) return 0;
+  TFraMeString ea, eb, a, b, c, pole;
+  Wartosc(&ea, 'A', rabat ? "1" : "0");
+  if (kwotowy) {
+    Wartosc(&eb, 'B', Kwota(wartosc, 2).c_str());
+  } else {
+    uint32_t p = wartosc;
+    KonwersjaPrecyzji(&p, static_cast<int32_t>(precyzja), 2);
+    Wartosc(&eb, 'C', Kwota(p, 2).c_str());
+  }
+  MergeTFraMeStrings(&a, 'A', ZnakUS, {&ea, &eb});
+  if (storno)
+    Wartosc(&b, 'B', "0");
+  else
+    BrakWartosci(&b, 'B');
+  if (litera != 0) {
+    const char l[2] = {litera, 0};
+    Wartosc(&c, 'C', l);
+  } else {
+    BrakWartosci(&c, 'C');
+  }
+  if (NumerBledu) return 0;
+  MergeTFraMeStrings(&pole, 'I', ZnakRS, {&a, &b, &c});
+  WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, "LDS", {&pole});
+  return Wynik();
+}
+
+uint8_t RabatNarzutProcentowyPodsumaProtokolemESC(uint8_t rabat, uint32_t wartosc, uint32_t precyzja) {
+  if (NumerBledu) return 0;
+  uint32_t p = wartosc;
+  KonwersjaPrecyzji(&p, static_cast<int32_t>(precyzja), 2);
+  if (NumerBledu) return 0;
+  if (p > 0xFFFF) {
+    UstawienieBledu(11);
+    return 0;
+  }
+  BajtyDoPoslania[1] = rabat ? 'R' : 'N';
+  Bajty2(2, p);
+  SekwencjaZDanymi(0x1C, 3);
+  return Wynik();
+}
+
+uint8_t RabatNarzutKwotowyPodsumaProtokolemESC(uint8_t rabat, uint32_t kwota, uint8_t storno) {
+  if (NumerBledu) return 0;
+  BajtyDoPoslania[1] = storno ? '-' : ' ';
+  BajtyDoPoslania[2] = rabat ? 'R' : 'N';
+  Bajty4(3, kwota);
+  SekwencjaZDanymi(0x1D, 6);
+  return Wynik();
+}
+
+// ---- Tax rates and counters.
+
+uint8_t WprowadzonoStawki(const uint32_t (&stawki)[7]) {
+  if (NumerBledu) return 0;
+  Moje_delay(1000);
+  Log("Wprowadzenie stawek podatkowych:");
+  if (!TervoSTX()) return WprowadzonoStawkiProtokolemESC(stawki);
+  Napis tekst;
+  for (int k = 0; k < 7; ++k) {
+    if (k > 0) tekst.Dolacz(ZnakRS);
+    tekst.Dolacz(static_cast<char>('A' + k));
+    char t[32];
+    if (stawki[k] == StawkaZwolniona)
+      std::snprintf(t, sizeof t, "=");
+    else if (stawki[k] == StawkaRezerwowa)
+      std::snprintf(t, sizeof t, "?");
+    else
+      std::snprintf(t, sizeof t, "%.2u,%.2u", static_cast<unsigned>(stawki[k] / 100), static_cast<unsigned>(stawki[k] % 100));
+    tekst.Dolacz(t);
+  }
+  TFraMeString pole;
+  pole.dsc = 'A';
+  pole.UstawTekst(tekst.Widok());
+  pole.present = 1;
+  return WprowadzonoStawkiProtokolemSTX('A', pole);
+}
+
+uint8_t WprowadzonoStawkiProtokolemSTX(char litera, const TFraMeString& tekst) {
+  if (NumerBledu) return 0;
+  TFraMeString pole = tekst;
+  pole.dsc = litera;
+  bool raportWymuszony = false;
+  Termin termin;
+  for (;;) {
+    uint32_t kod = 0;
+    if (!KodOdpowiedzi("FTW", {&pole}, &kod)) return 0;
+    if (kod == 0) return 1;
+    if (kod == KodWymaganyRaport || kod == KodWymaganyRaportPrzedStawkami) {
+      if (!raportWymuszony) {
+        raportWymuszony = true;
+        if (!WymuszonoRaportDobowy()) return 0;
+      }
+    } else if (kod == KodWydrukDoDokonczenia) {
+      if (!WykonanoLCP()) return 0;
+    } else if (kod != KodInnyWydruk) {
+      UstawienieBledu(236, static_cast<int32_t>(kod));
+      return 0;
+    }
+    if (termin.Minal()) {
+      BladPowtarzanegoKodu(kod);
+      return 0;
+    }
+  }
+}
+
+uint8_t WprowadzonoStawkiProtokolemESC(const uint32_t (&stawki)[7]) {
+  if (NumerBledu) return 0;
+  for (uint32_t s : stawki)
+    if (s > 0xFFFF) {
+      UstawienieBledu(11);
+      return 0;
+    }
+  Termin termin;
+  for (;;) {
+    WyczyszczenieBledu();
+    Moje_delay(500);
+    for (int k = 0; k < 7; ++k) {
+      BajtyDoPoslania[1 + 2 * k] = static_cast<uint8_t>(stawki[k] >> 8);
+      BajtyDoPoslania[2 + 2 * k] = static_cast<uint8_t>(stawki[k]);
+    }
+    PoslanieSekwencjiSterujacej(0xD5, 1, 14, 0);
+    if (NumerBledu != BladOdmowy) return Wynik();
+    if (termin.Minal()) return 0;  // still refused: 24
+    Moje_delay(1000);
+    // Why was it refused?  A refusal of a question ends the step, a failed
+    // line too; any other error only ends this pass.
+    auto zapytanie = [](uint8_t kod, uint8_t potwierdzenie) {
+      NumerBledu = 0;
+      PoslanieSekwencjiSterujacej(kod, potwierdzenie, 0, 0);
+      return NumerBledu;
+    };
+    uint8_t b = zapytanie(0x54, 2);
+    if (b == BladOdmowy || BladTransportu(b)) return 0;
+    if (b != 0) continue;
+    if (BajtyOdebrane[1] & 0x02) continue;
+    b = zapytanie(0x55, 2);
+    if (b == BladOdmowy || BladTransportu(b)) return 0;
+    if (b != 0) continue;
+    if (BajtyOdebrane[1] & 0x01) continue;
+    NumerBledu = 0;
+    uint32_t suma = 0;
+    OdczytanoSprzedazProtokolemESC(&suma, nullptr);
+    b = NumerBledu;
+    if (b == BladOdmowy || BladTransportu(b)) return 0;
+    if (b != 0) continue;
+    bool sprzedaz = false;
+    for (int i = 1; i <= 35; ++i) sprzedaz = sprzedaz || BajtyOdebrane[i] != 0;
+    if (!sprzedaz) continue;
+    if (!WymuszonoRaportDobowy()) {
+      ZakonczenieProgramu();
+      return 0;
+    }
+  }
+}
+
+uint8_t PobranoLicznikiKwotowe(uint32_t typ, uint32_t* suma, uint32_t* wartosci) {
+  if (NumerBledu) return 0;
+  if (TervoSTX()) {
+    if (typ > 9) {
+      UstawienieBledu(11);
+      return 0;
+    }
+    TFraMeString c;
+    const char t[2] = {static_cast<char>('0' + typ), 0};
+    Wartosc(&c, 'C', t);
+    return PobranoLicznikiKwotoweProtokolemSTX(c, typ, suma, wartosci);
+  }
+  switch (typ) {
+    case 3: return PobranoTotalizeryWParagonieProtokolemESC(suma, wartosci);
+    case 1:
+    case 2: return OdczytanoSprzedazProtokolemESC(suma, wartosci);
+    case 5:
+      if (wartosci)
+        for (int k = 0; k < 7; ++k) wartosci[k] = 0;
+      return OdczytanoWartoscAnulowanychParagonowProtokolemESC(suma);
+    default:
+      if (suma) *suma = 0;
+      if (wartosci)
+        for (int k = 0; k < 7; ++k) wartosci[k] = 0;
+      return 1;
+  }
+}
+
+uint8_t PobranoLicznikiKwotoweProtokolemSTX(const TFraMeString& poleC, uint32_t typ, uint32_t* suma,
+                                            uint32_t* wartosci) {
+  if (NumerBledu) return 0;
+  TFraMeString c = poleC;
+  if (!WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, "SAR", {&c})) return 0;
+  const TFraMeString& sekcja = TF_RamkaOdebrana.data_section;
+  UstawienieBledu(23);
+  TFraMeString pole;
+  if (!GetFieldFromSectionByDSC(sekcja, 'C', 1, 1, &pole)) return 0;
+  uint32_t odczytany = 0;
+  if (pole.length == 0 || !LiczbaBezZnakuLubPusta(pole.Widok(), &odczytany) || odczytany != typ) {
+    // A counter of another type: nothing of it is taken.
+    WyczyszczenieBledu();
+    return 1;
+  }
+  TFraMeString d;
+  if (!GetFieldFromSectionByDSC(sekcja, 'D', 1, 1, &d)) return 0;
+  // An amount of the device's precision as a whole number of its units;
+  // false for one that is not such an amount (a signed one included).
+  auto kwota = [](TFraMeString& s, uint32_t* v) {
+    if (!FrameStringContainsPriceOrAmount(&s, GlobalPricePrecision, GetPrecision(2))) return false;
+    return s.length > 0 && LiczbaBezZnakuLubPusta(s.Widok(), v);
+  };
+  const bool jestE = LiczbaCzesciZLitera(d, ZnakRS, 'E') > 0;
+  if (jestE) {
+    TFraMeString e;
+    uint32_t v = 0;
+    if (!GetSubfieldFromFieldByDSC(d, 'E', 1, 1, &e) || !kwota(e, &v)) return 0;
+    if (suma) *suma = v;
+  }
+  if (typ >= 1 && typ <= 3 && wartosci && LiczbaCzesciZLitera(d, ZnakRS, 'A') == 1) {
+    TFraMeString a;
+    GetSubfieldFromFieldByDSC(d, 'A', 1, 1, &a);
+    for (int k = 0; k < 7; ++k) {
+      const char litera = static_cast<char>('A' + k);
+      if (LiczbaCzesciZLitera(a, ZnakUS, litera) != 1) continue;
+      TFraMeString el;
+      GetElementFromSubfieldByDSC(a, litera, 1, 1, &el);
+      uint32_t v = 0;
+      if (kwota(el, &v)) wartosci[k] = v;
+    }
+  }
+  // The answer counts once its total has been read.
+  if (jestE) WyczyszczenieBledu();
+  return Wynik();
+}
+
+uint8_t PobranoTotalizeryWParagonieProtokolemESC(uint32_t* suma, uint32_t* wartosci) {
+  if (NumerBledu) return 0;
+  PoslanieSekwencjiSterujacej(0x85, 36, 0, 0);
+  if (NumerBledu) return 0;
+  OdczytanoLiczniki35(suma, wartosci);
+  return Wynik();
+}
+
+uint8_t OdczytanoSprzedazProtokolemESC(uint32_t* suma, uint32_t* wartosci) {
+  if (NumerBledu) return 0;
+  PoslanieSekwencjiSterujacej(0xDA, 36, 0, 0);
+  if (NumerBledu) return 0;
+  OdczytanoLiczniki35(suma, wartosci);
+  return Wynik();
+}
+
+uint8_t OdczytanoWartoscAnulowanychParagonowProtokolemESC(uint32_t* suma) {
+  if (NumerBledu) return 0;
+  PoslanieSekwencjiSterujacej(0xF7, 8, 0, 0);
+  if (NumerBledu) return 0;
+  if (suma)
+    *suma = static_cast<uint32_t>(BajtyOdebrane[3]) | static_cast<uint32_t>(BajtyOdebrane[4]) << 8 |
+            static_cast<uint32_t>(BajtyOdebrane[5]) << 16 | static_cast<uint32_t>(BajtyOdebrane[6]) << 24;
+  return 1;
+}
+
+uint8_t PobranoLicznikiIlosciowe(uint32_t typ, uint32_t* ile) {
+  if (NumerBledu) return 0;
+  if (TervoSTX()) {
+    if (typ > 9) {
+      UstawienieBledu(11);
+      return 0;
+    }
+    TFraMeString a;
+    const char t[2] = {static_cast<char>('0' + typ), 0};
+    Wartosc(&a, 'A', t);
+    return PobranoLicznikiIloscioweProtokolemSTX(a, typ, ile);
+  }
+  if (typ == 2) return PobranoLicznikParagonowAnulowanychProtokolemESC(ile);
+  if (ile) *ile = 0;
+  return 1;
+}
+
+uint8_t PobranoLicznikiIloscioweProtokolemSTX(const TFraMeString& poleA, uint32_t typ, uint32_t* ile) {
+  if (NumerBledu) return 0;
+  TFraMeString a = poleA;
+  if (!WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, "SQR", {&a})) return 0;
+  const TFraMeString& sekcja = TF_RamkaOdebrana.data_section;
+  UstawienieBledu(23);
+  TFraMeString pole;
+  if (!GetFieldFromSectionByDSC(sekcja, 'A', 1, 1, &pole)) return 0;
+  uint32_t odczytany = 0;
+  if (pole.length == 0 || !LiczbaBezZnakuLubPusta(pole.Widok(), &odczytany) || odczytany != typ) {
+    WyczyszczenieBledu();
+    return 1;
+  }
+  if (!GetFieldFromSectionByDSC(sekcja, 'B', 1, 1, &pole)) return 0;
+  uint32_t v = 0;
+  if (pole.length == 0 || !LiczbaBezZnakuLubPusta(pole.Widok(), &v)) return 0;
+  if (ile) *ile = v;
+  WyczyszczenieBledu();
+  return 1;
+}
+
+uint8_t PobranoLicznikParagonowAnulowanychProtokolemESC(uint32_t* ile) {
+  if (NumerBledu) return 0;
+  PoslanieSekwencjiSterujacej(0xF7, 8, 0, 0);
+  if (NumerBledu) return 0;
+  if (ile) *ile = static_cast<uint32_t>(BajtyOdebrane[1]) | static_cast<uint32_t>(BajtyOdebrane[2]) << 8;
+  return 1;
+}
