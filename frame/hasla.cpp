@@ -16,7 +16,8 @@ struct WierszHasel {
 
 // One row per program whose input or output lines hold a password field.
 constexpr WierszHasel TablicaPolHasel[] = {
-    {"", {}},  // placeholder: the cashier programs add their rows here
+    {"WrCashierDefs", {{3}, {}}},  // n, name, password, number
+    {"RdCashierDefs", {{}, {3}}},  // n, name, password, number, flag
 };
 
 }  // namespace
