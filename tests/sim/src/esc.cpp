@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "cashiers.h"
 #include "opsp.h"
 #include "sim.h"
 #include "goods.h"
@@ -431,6 +432,7 @@ bool NeedsAuthorisation(Session& s, std::uint8_t code) {
 
 const Sub89Entry* FindSub89(std::uint8_t sub) {
   // Families add their sub-tables here, before the device's own.
+  if (const Sub89Entry* e = FindCashierSub89(sub)) return e;
   for (const auto& e : kSub89Table)
     if (e.sub == sub) return &e;
   return nullptr;
@@ -438,6 +440,7 @@ const Sub89Entry* FindSub89(std::uint8_t sub) {
 
 const EscEntry* FindEsc(std::uint8_t code) {
   if (const EscEntry* g = FindGoodsEsc(code)) return g;
+  if (const EscEntry* e = FindCashierEsc(code)) return e;
   for (const auto& e : kEscTable)
     if (e.code == code) return &e;
   if (const EscEntry* e = FindSalesEsc(code)) return e;

@@ -812,6 +812,8 @@ const EscEntry* FindGoodsEsc(std::uint8_t code) {
   return FindConfBytesEsc(code);
 }
 
+bool IsPriceChecker(Session& s) { return IsChecker(RoadOf(s)); }
+
 const StxEntry* FindGoodsStx(const std::string& mnemonic) {
   for (const auto& e : kGoodsStx)
     if (mnemonic == e.mnemonic) return &e;

@@ -25,5 +25,7 @@ namespace tsim {
 
 const EscEntry* FindGoodsEsc(std::uint8_t code);
 const StxEntry* FindGoodsStx(const std::string& mnemonic);
+// The device takes the goods road of a price checker.
+bool IsPriceChecker(Session& s);
 
 }  // namespace tsim
