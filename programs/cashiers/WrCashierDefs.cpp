@@ -52,7 +52,7 @@ void ZapisDefinicjiESC(const Napis& linia) {
 void ZapisDefinicjiSTX(const Napis& linia) {
   TFraMeString pola[4];
   constexpr char litery[] = {'A', 'B', 'C', 'D'};
-  for (uint8_t k = 0; k < 4; ++k) {
+  for (uint8_t k = 0; k < 4 && NumerBledu == 0; ++k) {
     Napis t;
     PoleLubPuste(linia, k + 1u, t);
     WartoscPolaRamki(t.Widok(), litery[k], static_cast<uint8_t>(k + 1), &pola[k]);

@@ -372,7 +372,8 @@ void CmdDefinitionWrite(StxCtx& c) {  // CDW: name, password and number of cashi
   unsigned n = 0;
   if (!StxCashierNumber(c, n)) return;
   auto d = c.Field('D').value_or("");
-  auto v = d.empty() || d.find_first_not_of("0123456789") != std::string::npos ? std::nullopt : ParseNumber(d);
+  auto v = d.empty() ? std::optional<long long>(0)
+                     : d.find_first_not_of("0123456789") != std::string::npos ? std::nullopt : ParseNumber(d);
   if (!v || *v > 255) return c.Refuse(kStxRefusedField, {"D"});
   Cashiers all(c.S());
   Cashier& k = all.Put(n);
