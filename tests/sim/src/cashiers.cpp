@@ -88,7 +88,7 @@ bool Filled(Session& s) { return s.Fx().Flag("fill_255", false); }
 
 unsigned CashierMax(Session& s) { return Filled(s) ? 255u : static_cast<unsigned>(s.Fx().Int("cashier_max", 30)); }
 
-// The cashiers, read from the state and written back after a change.
+// The cashiers, read from the state once and written back after a change.
 class Cashiers {
  public:
   explicit Cashiers(Session& s) : s_(s) {
@@ -117,6 +117,11 @@ class Cashiers {
   Session& s_;
   std::map<unsigned, Cashier> all_;
 };
+
+Cashiers& TheCashiers(Session& s) {
+  static Cashiers store(s);
+  return store;
+}
 
 Bytes Padded(const std::string& t, std::size_t n) {
   Bytes b(n, ' ');
@@ -160,7 +165,7 @@ bool CashierOfData(EscCtx& c, Cashiers& all, Cashier** out, unsigned* n = nullpt
 }
 
 void SeqRecord(EscCtx& c) {  // B0h: name, password, flags
-  Cashiers all(c.S());
+  Cashiers& all = TheCashiers(c.S());
   Cashier* k = nullptr;
   if (!CashierOfData(c, all, &k)) return;
   Bytes a = Padded(k->name, kNameLen);
@@ -174,7 +179,7 @@ void SeqLoggedIn(EscCtx& c) {  // B7h: the logged-in cashier after the ACK
 }
 
 void SeqInfoFirst(EscCtx& c) {  // B5h: the number and fourteen five-byte numbers
-  Cashiers all(c.S());
+  Cashiers& all = TheCashiers(c.S());
   Cashier* k = nullptr;
   unsigned n = 0;
   if (!CashierOfData(c, all, &k, &n)) return;
@@ -188,7 +193,7 @@ bool ShortB6(Session& s) {
 }
 
 void SeqInfoSecond(EscCtx& c) {  // B6h: date, time, five two-byte and five five-byte numbers
-  Cashiers all(c.S());
+  Cashiers& all = TheCashiers(c.S());
   Cashier* k = nullptr;
   if (!CashierOfData(c, all, &k)) return;
   Bytes a{0};
@@ -206,7 +211,7 @@ void SeqInfoSecond(EscCtx& c) {  // B6h: date, time, five two-byte and five five
 }
 
 void SeqCloseShift(EscCtx& c) {  // B8h: the shift of cashier n is closed
-  Cashiers all(c.S());
+  Cashiers& all = TheCashiers(c.S());
   Cashier* k = nullptr;
   if (!CashierOfData(c, all, &k)) return;
   k->flags &= ~kOpenShift;
@@ -218,7 +223,7 @@ void SeqCloseShift(EscCtx& c) {  // B8h: the shift of cashier n is closed
 void Sub89DefinitionRead(EscCtx& c) {  // 89h 26h: name, password, flags, further byte, number
   Bytes d;
   if (!c.Data(1, d)) return;
-  Cashiers all(c.S());
+  Cashiers& all = TheCashiers(c.S());
   Cashier* k = nullptr;
   if (!Known(c, d[0], all, &k)) return;
   Bytes a = Padded(k->name, kNameLen);
@@ -234,7 +239,7 @@ void Sub89DefinitionWrite(EscCtx& c) {  // 89h 25h: the whole definition
   if (!c.Data(36, d)) return;
   unsigned n = d[0];
   if (n < 1 || n > CashierMax(c.S())) return c.Answer(kStatusBeyond);
-  Cashiers all(c.S());
+  Cashiers& all = TheCashiers(c.S());
   Cashier& k = all.Put(n);
   k.name.assign(d.begin() + 1, d.begin() + 20);
   k.password.assign(d.begin() + 20, d.begin() + 33);
@@ -338,7 +343,7 @@ bool StxCashierNumber(StxCtx& c, unsigned& n) {
 
 void CmdCashierInfo(StxCtx& c) {  // CSI: field B of the logged-in cashier
   auto n = static_cast<unsigned>(c.S().Fx().Int("cashier_logged_in", 0));
-  Cashiers all(c.S());
+  Cashiers& all = TheCashiers(c.S());
   Cashier* k = n ? all.Find(n) : nullptr;
   if (!k) return c.Reply({"Ba0"});
   std::vector<std::string> sub = {std::to_string(n)};
@@ -361,7 +366,7 @@ void CmdCashierInfo(StxCtx& c) {  // CSI: field B of the logged-in cashier
 void CmdDefinitionRead(StxCtx& c) {  // CDR: number, name, password, number, flag
   unsigned n = 0;
   if (!StxCashierNumber(c, n)) return;
-  Cashiers all(c.S());
+  Cashiers& all = TheCashiers(c.S());
   Cashier* k = all.Find(n);
   if (!k) return c.Refuse(kStxFree);
   c.Reply({"A" + std::to_string(n), "B" + k->name, "C" + k->password, "D" + std::to_string(k->number),
@@ -375,7 +380,7 @@ void CmdDefinitionWrite(StxCtx& c) {  // CDW: name, password and number of cashi
   auto v = d.empty() ? std::optional<long long>(0)
                      : d.find_first_not_of("0123456789") != std::string::npos ? std::nullopt : ParseNumber(d);
   if (!v || *v > 255) return c.Refuse(kStxRefusedField, {"D"});
-  Cashiers all(c.S());
+  Cashiers& all = TheCashiers(c.S());
   Cashier& k = all.Put(n);
   k.name = c.Field('B').value_or("");
   k.password = c.Field('C').value_or("");
@@ -387,7 +392,7 @@ void CmdDefinitionWrite(StxCtx& c) {  // CDW: name, password and number of cashi
 void CmdDefinitionDelete(StxCtx& c) {  // CDD: cashier A deleted
   unsigned n = 0;
   if (!StxCashierNumber(c, n)) return;
-  Cashiers all(c.S());
+  Cashiers& all = TheCashiers(c.S());
   if (!all.Erase(n)) return c.Refuse(kStxFree);
   all.Save();
   c.Reply({});
