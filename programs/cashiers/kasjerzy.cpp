@@ -81,25 +81,22 @@ bool PoleOdpowiedzi(char litera, TFraMeString* cel) {
   return GetFieldFromSectionByDSC(TF_RamkaOdebrana.data_section, litera, 1, 1, cel);
 }
 
+bool CalaLiczbaBezZnaku(std::string_view tekst, uint32_t* wartosc) {
+  while (!tekst.empty() && tekst.front() == ' ') tekst.remove_prefix(1);
+  while (!tekst.empty() && tekst.back() == ' ') tekst.remove_suffix(1);
+  if (tekst.empty()) return false;
+  uint64_t v = 0;
+  for (char c : tekst)
+    if (c < '0' || c > '9' || (v = v * 10 + static_cast<uint64_t>(c - '0')) > UINT32_MAX) return false;
+  *wartosc = static_cast<uint32_t>(v);
+  return true;
+}
+
 bool LiczbaWPoluOdpowiedzi(char litera, TFraMeString* cel) {
   if (!PoleOdpowiedzi(litera, cel)) return false;
-  std::string_view t = cel->Widok();
-  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
-  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
-  uint64_t v = 0;
-  bool dobra = !t.empty();
-  for (char c : t) {
-    if (c < '0' || c > '9' || (v = v * 10 + static_cast<uint64_t>(c - '0')) > UINT32_MAX) {
-      dobra = false;
-      break;
-    }
-  }
-  if (!dobra) {
-    UstawienieBledu(23);
-    return false;
-  }
-  cel->value = static_cast<uint32_t>(v);
-  return true;
+  if (CalaLiczbaBezZnaku(cel->Widok(), &cel->value)) return true;
+  UstawienieBledu(23);
+  return false;
 }
 
 bool OdczytanoDefinicjeKasjera(uint8_t n) {

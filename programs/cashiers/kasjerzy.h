@@ -47,6 +47,8 @@ void WartoscPolaRamki(std::string_view tekst, char litera, uint8_t pole, TFraMeS
 bool ZadanieTervoSTX(const char* mnemonik, std::initializer_list<const TFraMeString*> pola);
 // Field `litera` of the last answer, exactly once; 23 when missing.
 bool PoleOdpowiedzi(char litera, TFraMeString* cel);
+// A whole unsigned 32-bit number in decimal (spaces around it allowed).
+bool CalaLiczbaBezZnaku(std::string_view tekst, uint32_t* wartosc);
 // Such a field holding a whole unsigned number (23 otherwise).
 bool LiczbaWPoluOdpowiedzi(char litera, TFraMeString* cel);
 

@@ -192,9 +192,8 @@ void InformacjeOKasjerzeWlaczonymTervoSTX() {
       continue;
     }
     if (c == PierwszePodpoleCSI) {
-      TFraMeString kopia = p;
-      if (FrameStringContainsIntNumber(&kopia, 0, false) && kopia.Widok().find('-') == std::string_view::npos &&
-          kopia.value == 0) {
+      uint32_t numer = 0;
+      if (CalaLiczbaBezZnaku(p.Widok(), &numer) && numer == 0) {
         WyczyszczenieBledu();
         return;
       }
