@@ -39,7 +39,7 @@ constexpr int PoczatekNadmiaruStarszej = 20;
 constexpr int NadmiarStarszej = 3;
 constexpr int32_t NajwyzszaWersjaStarszej = 2;
 constexpr int LiczbLiczbPierwszejCzesci = 14;
-constexpr int LiczbaZeZnakiem = 1;  // number k = 1 of B5h is two's complement
+constexpr int NumerLiczbyZeZnakiem = 1;  // number k = 1 of B5h is two's complement
 
 constexpr uint8_t BladBrakuDanychKasjera = 204;
 constexpr uint8_t BladNumeruPozaZakresem = 203;
@@ -66,7 +66,7 @@ bool OdczytanoKasjeraWlaczonego(uint8_t* numer) {
   return true;
 }
 
-bool KrotszaDrugaCzescNiedostepna() {
+bool DluzszaDrugaCzesc() {
   const auto& d = SzczegoloweDaneOTypieUrzadzenia;
   const int32_t typ = d.KodTypu.Wartosc;
   return (typ == 103 || typ == 104) && d.NumerWersji.Wartosc <= NajwyzszaWersjaStarszej;
@@ -92,9 +92,9 @@ void OdczytaneInformacjeOKasjerze(uint8_t n, Napis& linia) {
   if (NumerBledu) return;
   NapisZBajtowOdebranych(linia, 1, 1, 2, true, false);
   for (int k = 0; k < LiczbLiczbPierwszejCzesci; ++k)
-    NapisZBajtowOdebranych(linia, 5 * k + 2, 5 * k + 6, 0, true, k == LiczbaZeZnakiem);
+    NapisZBajtowOdebranych(linia, 5 * k + 2, 5 * k + 6, 0, true, k == NumerLiczbyZeZnakiem);
 
-  const bool starsza = KrotszaDrugaCzescNiedostepna();
+  const bool starsza = DluzszaDrugaCzesc();
   BajtyDoPoslania[1] = n;
   PoslanieSekwencjiSterujacej(KodDrugiejCzesciInformacji, 1, 1, starsza ? DlugoscDrugiejCzesciStarszej : DlugoscDrugiejCzesci);
   if (NumerBledu) return;
