@@ -58,8 +58,6 @@ std::string Cashiers(unsigned count) {
 // The exchanges from one B0h to the next, for the cashiers written (B5h
 // among them) and for those passed over.
 void PerCashier(const fs::path& transcript, double* filtered, double* written) {
-  std::ifstream in(transcript);
-  std::string l;
   long run = -1, nFiltered = 0, nWritten = 0, sumFiltered = 0, sumWritten = 0;
   bool info = false;
   auto close = [&] {
@@ -67,19 +65,14 @@ void PerCashier(const fs::path& transcript, double* filtered, double* written) {
     if (info) ++nWritten, sumWritten += run;
     else ++nFiltered, sumFiltered += run;
   };
-  while (std::getline(in, l)) {
-    std::size_t p = l.find("# exchange ");
-    if (p == std::string::npos) continue;
-    std::istringstream w(l.substr(p + 11));
-    std::string n, kind, code;
-    w >> n >> kind >> code;
-    if (code == "B0") {
+  for (const auto& e : ExchangeList(transcript)) {
+    if (e == "esc B0") {
       close();
       run = 0;
       info = false;
     }
     if (run >= 0) ++run;
-    if (code == "B5") info = true;
+    if (e == "esc B5") info = true;
   }
   close();
   *filtered = nFiltered ? static_cast<double>(sumFiltered) / static_cast<double>(nFiltered) : 0;

@@ -106,10 +106,10 @@ inline Run RunProgram(const fs::path& bin, const fs::path& dir, const std::vecto
   return r;
 }
 
-// Exchanges of a simulator transcript by their kind and code ("esc BD",
-// "stx ADR").
-inline std::map<std::string, long> Exchanges(const fs::path& transcript) {
-  std::map<std::string, long> m;
+// The exchanges of a simulator transcript in order, each as its kind and
+// code ("esc BD", "stx ADR").
+inline std::vector<std::string> ExchangeList(const fs::path& transcript) {
+  std::vector<std::string> v;
   std::ifstream in(transcript);
   std::string l;
   while (std::getline(in, l)) {
@@ -118,8 +118,15 @@ inline std::map<std::string, long> Exchanges(const fs::path& transcript) {
     std::istringstream w(l.substr(p + 11));
     std::string n, kind, code;
     w >> n >> kind >> code;
-    ++m[kind + " " + code];
+    v.push_back(kind + " " + code);
   }
+  return v;
+}
+
+// The same counted by kind and code.
+inline std::map<std::string, long> Exchanges(const fs::path& transcript) {
+  std::map<std::string, long> m;
+  for (const auto& e : ExchangeList(transcript)) ++m[e];
   return m;
 }
 
