@@ -102,11 +102,19 @@ int main(int argc, char** argv) {
   Measured all = Measure(bin, work / "open255", Cashiers(255), open);
   double filtered = 0, written = 0;
   PerCashier(all.transcript, &filtered, &written);
-  Measured big = Measure(bin, work / "open254", Cashiers(254), open);
-  Measured small = Measure(bin, work / "open127", Cashiers(127), open);
+  // The best of five runs each, on a machine that may be busy.
+  auto best = [&](unsigned count) {
+    Measured m = Measure(bin, work / ("open" + std::to_string(count)), Cashiers(count), open);
+    for (int i = 1; i < 5; ++i) {
+      Measured again = Measure(bin, work / ("open" + std::to_string(count)), Cashiers(count), open);
+      if (again.run.wallS < m.run.wallS) m = again;
+    }
+    return m;
+  };
+  Measured big = best(254), small = best(127);
   // The start of a run (parameters, files, identification) without any
   // cashier: what the walk's own time is measured beyond.
-  Measured none = Measure(bin, work / "open0", Cashiers(0), open);
+  Measured none = best(0);
   const double loop254 = big.run.wallS - none.run.wallS, loop127 = small.run.wallS - none.run.wallS;
   std::printf("cashiers_open_shift_status: %d code\n", all.run.status);
   std::printf("cashiers_open_shift_exchanges_per_filtered: %.2f exchanges\n", filtered);
