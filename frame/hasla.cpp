@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "frame/linie.h"
+#include "programs/tools/maski.h"
 
 PolaHasel AktualnePolaHasel;
 
@@ -18,6 +19,11 @@ struct WierszHasel {
 constexpr WierszHasel TablicaPolHasel[] = {
     {"WrCashierDefs", {{3}, {}}},  // n, name, password, number
     {"RdCashierDefs", {{}, {3}}},  // n, name, password, number, flag
+    // The raw senders: what their lines hide depends on the request they name.
+    {"SendSequences", {{}, {}, MaskowanieLiniiSendSequences}},
+    {"PushFramesEven", {{}, {}, MaskowanieLiniiPushFrames}},
+    {"PushFramesOdd", {{}, {}, MaskowanieLiniiPushFrames}},
+    {"SetDialPassword", {{1}, {}, nullptr}},
 };
 
 }  // namespace
@@ -47,4 +53,16 @@ void ZamaskowanieHaselWLinii(Napis& linia, const uint8_t (&pola)[4]) {
         break;
       }
   }
+}
+
+void ZamaskowanieHaselWLiniiPliku(Napis& linia, bool wyjscie) {
+  ZamaskowanieHaselWLinii(linia, wyjscie ? AktualnePolaHasel.Wyjscie : AktualnePolaHasel.Wejscie);
+  if (AktualnePolaHasel.WedlugTresci && !linia.empty() && linia[0] == ZnakRozpoczynajacyDane)
+    AktualnePolaHasel.WedlugTresci(linia, wyjscie);
+}
+
+void ZamaskowaniePolaLinii(Napis& linia, unsigned k) {
+  if (k == 0 || k > 255) return;
+  const uint8_t pola[4] = {static_cast<uint8_t>(k), 0, 0, 0};
+  ZamaskowanieHaselWLinii(linia, pola);
 }

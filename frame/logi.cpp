@@ -165,8 +165,8 @@ void KopiaPlikuDoArchiwum(const char* zrodlo, const char* nazwaWArchiwum, Maskow
         break;
       }
       switch (maska) {
-        case Maskowanie::Wejscie: ZamaskowanieHaselWLinii(linia, AktualnePolaHasel.Wejscie); break;
-        case Maskowanie::Wyjscie: ZamaskowanieHaselWLinii(linia, AktualnePolaHasel.Wyjscie); break;
+        case Maskowanie::Wejscie: ZamaskowanieHaselWLiniiPliku(linia, false); break;
+        case Maskowanie::Wyjscie: ZamaskowanieHaselWLiniiPliku(linia, true); break;
         case Maskowanie::Konfiguracja:
           if (!linia.empty() && linia[0] == '$') ZamaskowanieAutoryzacjiWLiniiKonfiguracji(linia);
           break;

@@ -80,7 +80,7 @@ bool ZapisanoDoPlikuRaportuNaglowekIDane() {
   if (inny) {
     ZamaskowanieAutoryzacjiWLiniiKonfiguracji(tekst);
   } else {
-    ZamaskowanieHaselWLinii(tekst, AktualnePolaHasel.Wejscie);
+    ZamaskowanieHaselWLiniiPliku(tekst, false);
   }
   Napis linia;
   std::snprintf(bufor, sizeof bufor, "%" PRId32 "\t%u\t", dane.Linie, static_cast<unsigned>(dane.NumerPola));

@@ -166,6 +166,15 @@ void InicjowanieProgramu() {
   // The tools that reach no device still speak of the register in the
   // protocol its port answered last.
   if (NumerBledu == 0 && !InicjowacPortSzeregowy) UstalenieProtokoluZPlikuProtokolu();
+  // The frame senders open the line themselves, but only once the device's
+  // protocol is known: the line is opened for the detection and closed.
+  if (NumerBledu == 0 && !InicjowacPortSzeregowy && WymaganyProtokolTervoSTX &&
+      TypTransportuTransmisji != TransportModem) {
+    InicjujKompletniePortSzeregowy();
+    if (NumerBledu == 0 && !ZainicjowanoPortSzeregowy) UstawienieBledu(62);
+    WykrycieProtokoluTransmisji();
+    OdinicjujPortSzeregowy();
+  }
   // A program that reaches no device (the file tools, the version program)
   // opens no transport and so has no device to probe.
   if (NumerBledu == 0 && InicjowacPortSzeregowy && TypTransportuTransmisji != TransportModem &&

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -192,6 +193,12 @@ bool ZainicjowanoGniazdoTCPIP(int rodzaj, Napis& host, int32_t port, int32_t tim
     close(s);
     UstawienieBledu(65);
     return false;
+  }
+  if (rodzaj != 1) {
+    // A request and its answer are a few bytes each way: each piece goes out
+    // at once, not after the peer's delayed acknowledgement of the last one.
+    int jeden = 1;
+    setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &jeden, sizeof jeden);
   }
   int flagi = fcntl(s, F_GETFL);
   if (flagi < 0 || fcntl(s, F_SETFL, flagi | O_NONBLOCK) != 0) {

@@ -15,6 +15,7 @@
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -23,8 +24,10 @@
 #define MAX_LINES 16
 
 typedef int (*ioctl_fn)(int, unsigned long, ...);
+typedef int (*tcsetattr_fn)(int, int, const struct termios*);
 
 static ioctl_fn real_ioctl;
+static tcsetattr_fn real_tcsetattr;
 static struct tsim_line_shm* lines[MAX_LINES];
 static int line_count;
 static pthread_once_t once = PTHREAD_ONCE_INIT;
@@ -46,6 +49,7 @@ static void map_one(const char* path) {
 
 static void init(void) {
   *(void**)(&real_ioctl) = dlsym(RTLD_NEXT, "ioctl");
+  *(void**)(&real_tcsetattr) = dlsym(RTLD_NEXT, "tcsetattr");
   const char* env = getenv("TERVO_LINE_FILES");
   if (!env) return;
   char buf[4096];
@@ -112,4 +116,43 @@ int ioctl(int fd, unsigned long request, ...) {
     return -1;
   }
   return real_ioctl(fd, request, arg);
+}
+
+/* A pty keeps no parity, and some kernels refuse to set it again on a second
+ * opening: the seam records what the program asks for (the simulator notes
+ * it) and lets the line take the rest without parity. */
+int tcsetattr(int fd, int action, const struct termios* t) {
+  pthread_once(&once, init);
+  if (!real_tcsetattr) {
+    errno = ENOSYS;
+    return -1;
+  }
+  struct tsim_line_shm* l = t ? line_of(fd) : NULL;
+  if (!l) return real_tcsetattr(fd, action, t);
+  struct termios copy = *t;
+  __atomic_store_n(&l->term_cflag, (uint32_t)t->c_cflag, __ATOMIC_RELEASE);
+  __atomic_add_fetch(&l->term_sets, 1u, __ATOMIC_ACQ_REL);
+  copy.c_cflag &= ~(tcflag_t)(PARENB | PARODD);
+  return real_tcsetattr(fd, action, &copy);
+}
+
+/* What a program has written to a real line is on its way once the
+ * transmitter has drained; a pty keeps it in the device's input until the
+ * simulator reads it, where a flush of the program's output would take it
+ * back.  On the simulated lines an output flush flushes the input only. */
+typedef int (*tcflush_fn)(int, int);
+static tcflush_fn real_tcflush;
+
+int tcflush(int fd, int queue) {
+  pthread_once(&once, init);
+  if (!real_tcflush) *(void**)(&real_tcflush) = dlsym(RTLD_NEXT, "tcflush");
+  if (!real_tcflush) {
+    errno = ENOSYS;
+    return -1;
+  }
+  if (line_of(fd)) {
+    if (queue == TCOFLUSH) return 0;
+    if (queue == TCIOFLUSH) queue = TCIFLUSH;
+  }
+  return real_tcflush(fd, queue);
 }

@@ -206,12 +206,33 @@ void Modem::Command(Io& io, std::string cmd) {
   if (cmd.rfind("ATD", 0) == 0) {
     if (s_.HasFault("no-carrier") || s_.Fx().Get("modem_dial", "connect") != "connect") return reply("NO CARRIER");
     online_ = true;
-    s_.SetInLines(s_.InLines() | cd);
-    s_.Log().Note("modem: carrier up");
-    return reply("CONNECT " + s_.Fx().Get("modem_speed", "9600"));
+    // The carrier may come late (modem_carrier_after MS) and drop once for
+    // a while (modem_carrier_drop_at MS after it came, for
+    // modem_carrier_drop_for MS).
+    auto& fx = s_.Fx();
+    long long after = fx.Int("modem_carrier_after", 0);
+    long long dropAt = fx.Int("modem_carrier_drop_at", 0);
+    long long dropFor = fx.Int("modem_carrier_drop_for", 300);
+    if (after > 0) {
+      s_.ScheduleLines(after * 1000, cd, true);
+      s_.Log().Note("modem: carrier in " + std::to_string(after) + " ms");
+    } else {
+      s_.SetInLines(s_.InLines() | cd);
+      s_.Log().Note("modem: carrier up");
+    }
+    if (dropAt > 0) {
+      s_.ScheduleLines((after + dropAt) * 1000, cd, false);
+      s_.ScheduleLines((after + dropAt + dropFor) * 1000, cd, true);
+    }
+    return reply("CONNECT " + fx.Get("modem_speed", "9600"));
   }
   if (cmd.rfind("ATH", 0) == 0) {
     online_ = false;
+    if (s_.Fx().Flag("modem_carrier_stays", false)) {
+      s_.Log().Note("modem: carrier stays");
+      return reply("OK");
+    }
+    s_.CancelScheduledLines();
     s_.SetInLines(s_.InLines() & ~cd);
     s_.Log().Note("modem: carrier down");
     return reply("OK");

@@ -23,6 +23,7 @@ struct tsim_line_shm {
   uint32_t out_lines;  /* written by the seam: RTS, DTR */
   uint32_t changes;    /* number of out_lines changes so far */
   int32_t program_pid; /* last process that touched the lines through the seam */
-  uint32_t reserved[2];
+  uint32_t term_cflag; /* written by the seam: c_cflag of the program's last tcsetattr */
+  uint32_t term_sets;  /* number of tcsetattr calls the seam has seen */
   struct tsim_line_event events[TSIM_LINE_EVENTS]; /* ring, index changes % N */
 };

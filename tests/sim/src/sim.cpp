@@ -220,6 +220,39 @@ bool Session::OpenTcp(std::string& error) {
   return true;
 }
 
+void Session::ScheduleLines(std::int64_t afterUsec, std::uint32_t bits, bool on) {
+  scheduled_.push_back({NowUsec() + afterUsec, bits, on});
+}
+
+void Session::CancelScheduledLines() { scheduled_.clear(); }
+
+void Session::ApplyScheduledLines() {
+  if (scheduled_.empty()) return;
+  std::int64_t now = NowUsec();
+  for (auto it = scheduled_.begin(); it != scheduled_.end();) {
+    if (it->atUsec > now) {
+      ++it;
+      continue;
+    }
+    SetInLines(it->on ? (InLines() | it->bits) : (InLines() & ~it->bits));
+    log_.Note(std::string("lines changed: ") + ((it->bits & TIOCM_CD) ? "CD" : "") + ((it->bits & TIOCM_CTS) ? "CTS" : "") +
+              (it->on ? "=1" : "=0"));
+    it = scheduled_.erase(it);
+  }
+}
+
+// The raw sink ("sink yes"): a device that only takes bytes (a printer on a
+// plain line); with "sink_cts_drop K" it drops CTS once K bytes have come.
+void Session::Sink(std::uint8_t) {
+  WatchTermios();
+  ++sunk_;
+  long long drop = fx_.Int("sink_cts_drop", 0);
+  if (drop > 0 && sunk_ == drop) {
+    SetInLines(InLines() & ~static_cast<std::uint32_t>(TIOCM_CTS));
+    log_.Note("sink: CTS dropped after " + std::to_string(sunk_) + " bytes");
+  }
+}
+
 void Session::SetInLines(std::uint32_t bits) {
   if (!shm_) return;
   __atomic_store_n(&shm_->in_lines, bits, __ATOMIC_RELEASE);
@@ -289,6 +322,18 @@ void Session::WatchTermios() {
     lastTermios_ = text;
     log_.Note(text);
   }
+  // A pty keeps no parity (nor, on some kernels, flow control): the line
+  // seam records what the program asked for at each setting of the line.
+  if (shm_) {
+    std::uint32_t sets = __atomic_load_n(&shm_->term_sets, __ATOMIC_ACQUIRE);
+    if (sets != seenTermSets_) {
+      seenTermSets_ = sets;
+      auto c = static_cast<tcflag_t>(__atomic_load_n(&shm_->term_cflag, __ATOMIC_ACQUIRE));
+      std::string asked = !(c & PARENB) ? "N" : (c & PARODD) ? "O" : "E";
+      log_.Note("asked " + speed + " " + ((c & CSIZE) == CS7 ? "7" : "8") + asked + ((c & CSTOPB) ? "2" : "1") +
+                ((c & CRTSCTS) ? " rtscts" : ""));
+    }
+  }
 }
 
 bool Session::ReadByte(std::uint8_t& b, int timeoutMs) {
@@ -296,6 +341,7 @@ bool Session::ReadByte(std::uint8_t& b, int timeoutMs) {
   while (inpos_ >= inbuf_.size()) {
     if (g_stopRequested || stop_) return false;
     WatchLines();
+    ApplyScheduledLines();
     if (o_.tcp && conn_ < 0) {
       pollfd p{listen_, POLLIN, 0};
       if (poll(&p, 1, 20) > 0) {
@@ -578,6 +624,7 @@ void Session::HangUpIfAsked() {
 }
 
 void Session::DispatchDevice(Io& io, std::uint8_t b) {
+  if (fx_.Flag("sink", false)) return Sink(b);
   if (b == 0x1B && SpeaksEsc()) {
     std::uint8_t code = 0;
     if (!io.Read(code, o_.byteTimeoutMs)) {

@@ -176,6 +176,10 @@ class Session {
 
   // Device lines (CTS, DSR, CD, RI) as the PC reads them.
   void SetInLines(std::uint32_t bits);
+  // A change of the device's lines at a later moment (microseconds from
+  // now): the bits are set (on) or cleared.
+  void ScheduleLines(std::int64_t afterUsec, std::uint32_t bits, bool on);
+  void CancelScheduledLines();
   std::uint32_t InLines() const;
   std::uint32_t OutLines() const;
   int ProgramPid() const;
@@ -201,6 +205,8 @@ class Session {
   void WatchTermios();
   void ApplyLinesFault(const FaultAction& a);
   void SendQueue(const std::string& code);
+  void ApplyScheduledLines();
+  void Sink(std::uint8_t b);
 
   Options o_;
   Fixture fx_;
@@ -229,6 +235,14 @@ class Session {
   int muxEsc_ = 0;           // kind 3: 0 none, 1 after ESC, 2 after 01h
   bool muxExpectChannel_ = false;  // kind 2: FEh seen
   volatile bool stop_ = false;
+  struct LineChange {
+    std::int64_t atUsec;
+    std::uint32_t bits;
+    bool on;
+  };
+  std::vector<LineChange> scheduled_;
+  long long sunk_ = 0;               // bytes the raw sink has taken
+  std::uint32_t seenTermSets_ = 0;   // settings the line seam recorded
 
   std::unique_ptr<Io> lineIo_;
   std::unique_ptr<class Controller> ctl_;

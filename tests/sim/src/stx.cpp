@@ -174,6 +174,38 @@ const StxEntry* FindStx(const std::string& mnemonic) {
   return nullptr;
 }
 
+namespace {
+
+// An answer that the fixture writes for a mnemonic, in one frame or more
+// (any data sections, result codes and frame numbers):
+//   stx.MNE.frames N            the number of frames (1..N of N)
+//   stx.MNE.frame.K TEXT        the data section of frame K (\x1D between fields)
+//   stx.MNE.max_frame_no N      the highest frame number the headers give (default N)
+//   stx.MNE.frame_no.K N        the number frame K carries (default K)
+//   stx.MNE.silent_after K      frames after K are not sent
+bool FixtureAnswer(Session& s, Io& io, const StxFrame& req, const std::string& mnemonic) {
+  auto& f = s.Fx();
+  const std::string key = "stx." + mnemonic;
+  auto frames = f.Find(key + ".frames");
+  if (!frames) return false;
+  long long n = ParseNumber(*frames).value_or(1);
+  long long max = f.Int(key + ".max_frame_no", n);
+  long long last = f.Int(key + ".silent_after", n);
+  for (long long k = 1; k <= n && k <= last; ++k) {
+    StxFrame ans;
+    ans.header[0] = req.header[0];
+    ans.header[2] = std::to_string(f.Int(key + ".frame_no." + std::to_string(k), k));
+    ans.header[3] = std::to_string(max);
+    ans.data = f.Get(key + ".frame." + std::to_string(k), "0");
+    std::string out = BuildStxFrame(ans);
+    s.Emit(io, Bytes(out.begin(), out.end()));
+  }
+  if (last < n) s.Log().Note("answer cut after frame " + std::to_string(last));
+  return true;
+}
+
+}  // namespace
+
 void Session::RunStx(Io& io, const std::string& raw) {
   StxFrame req;
   StxParse p = ParseStxFrame(raw, req);
@@ -190,6 +222,7 @@ void Session::RunStx(Io& io, const std::string& raw) {
     c.Refuse(static_cast<int>(ParseNumber(f->args[0]).value_or(1)), further);
     return;
   }
+  if (FixtureAnswer(*this, io, req, c.Mnemonic())) return;
   const StxEntry* e = FindStx(c.Mnemonic());
   if (!e) {
     log_.Note("command " + c.Mnemonic() + " unknown to this device");

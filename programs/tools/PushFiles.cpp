@@ -1,0 +1,97 @@
+// PushFiles: files copied byte for byte to the serial port, each with the
+// CTS control and parity its input line asks for.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "frame/bledy.h"
+#include "frame/linie.h"
+#include "frame/skladnia.h"
+#include "frame/syspliki.h"
+#include "frame/sysproc.h"
+#include "link/parametr.h"
+#include "link/sysseria.h"
+#include "programs/program.h"
+#include "programs/tools/narzedzia.h"
+
+namespace {
+
+struct Plik {
+  int fd = -1;
+  ~Plik() {
+    if (fd != -1) Moje_fclose(fd);
+  }
+};
+
+constexpr char LiteryParzystosci[] = {'N', 'O', 'E', 'M', 'S'};
+
+// The file's bytes to the port; the count of bytes sent, error 20 at the
+// first byte that timed out, 6 when the file cannot be read.
+uint64_t WyslanoPlik(int fd) {
+  uint64_t wyslane = 0;
+  uint8_t bufor[4096];
+  for (;;) {
+    ssize_t n = read(fd, bufor, sizeof bufor);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      UstawienieBledu(6);
+      return wyslane;
+    }
+    if (n == 0) return wyslane;
+    for (ssize_t i = 0; i < n; ++i) {
+      PoslijNaPortSzeregowy(bufor[i]);
+      if (BylTimeout) {
+        UstawienieBledu(20);
+        return wyslane;
+      }
+      ++wyslane;
+    }
+  }
+}
+
+}  // namespace
+
+void Praca_PushFiles() {
+  if (NumerBledu) return;
+  // A device server has no serial port of ours to copy bytes to.
+  if (TypTransportuTransmisji == TransportTCPIP) return UstawienieBledu(16);
+  Napis linia;
+  bool zadnej = true;
+  while (OdczytanoNastepnaLinieDanych(linia, zadnej)) {
+    zadnej = false;
+    Napis nazwa, pole;
+    uint8_t cts = 1, parzystosc = 2;
+    if (!NapisZawieraDana(linia.Widok(), 1, nazwa)) return UstawienieBledu(11);
+    if (NapisZawieraDana(linia.Widok(), 2, pole) && !PoprawnaLiczbaTypuBoolean(pole.Widok(), &cts))
+      return UstawienieBledu(11);
+    if (NapisZawieraDana(linia.Widok(), 3, pole) && !PoprawnyNapisOpisujacyParzystosc(pole.Widok(), &parzystosc))
+      return UstawienieBledu(11);
+    Plik plik;
+    plik.fd = Moje_fopen(nazwa.c_str(), TrybOdczyt);
+    if (plik.fd == -1) return UstawienieBledu(6);
+
+    KontrolowacStanLiniiCTS = cts;
+    ParzystoscTransmisji = parzystosc;
+    OdinicjujPortSzeregowy();
+    InicjujKompletniePortSzeregowy();
+    if (NumerBledu == 0 && !ZainicjowanoPortSzeregowy) UstawienieBledu(62);
+    if (NumerBledu) return;
+
+    const uint64_t wyslane = WyslanoPlik(plik.fd);
+    if (NumerBledu == 6) return;
+    // The last bytes leave the line before it is cleared and opened again.
+    if (NumerBledu == 0) {
+      OczekiwanieNaOproznienieNadajnikaPortuSzeregowego();
+      if (BylTimeout) UstawienieBledu(20);
+    }
+    char liczby[64];
+    std::snprintf(liczby, sizeof liczby, "\t%u\t%c\t%llu", static_cast<unsigned>(cts ? 1 : 0),
+                  LiteryParzystosci[parzystosc < 5 ? parzystosc : 0], static_cast<unsigned long long>(wyslane));
+    Napis wynik(nazwa);
+    wynik.Dolacz(liczby);
+    const uint8_t blad = NumerBledu;
+    if (!ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, wynik.c_str())) return UstawienieBledu(17);
+    if (blad) return UstawienieBledu(blad);
+  }
+}

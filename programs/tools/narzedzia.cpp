@@ -1,0 +1,31 @@
+// Shared helpers of the tool programs.
+#include "programs/tools/narzedzia.h"
+
+#include "frame/bledy.h"
+#include "frame/linie.h"
+#include "frame/sysproc.h"
+#include "link/modster.h"
+#include "link/parametr.h"
+#include "link/sekwencj.h"
+
+bool OdczytanoNastepnaLinieDanych(Napis& linia, bool zadnej) {
+  uint8_t zlyFormat = 0;
+  if (OdczytanoZPlikuLinieDanych(PlikWejsciowy, linia, &zlyFormat)) return true;
+  if (zlyFormat) UstawienieBleduJesliBrak(11);
+  else if (zadnej) UstawienieBleduJesliBrak(10);
+  return false;
+}
+
+void OczekiwanieNaStanNosnej(bool obecna) {
+  if (NumerBledu) return;
+  constexpr int32_t TykowNaSekunde = 100;
+  constexpr int32_t TykMs = 10;
+  const int64_t budzet = static_cast<int64_t>(TimeoutObslugiSekwencjiAT > 0 ? TimeoutObslugiSekwencjiAT : 0) * TykowNaSekunde;
+  int32_t zRzedu = 0;
+  for (int64_t tyk = 0; tyk < budzet; ++tyk) {
+    zRzedu = AktywnaLiniaCD() == obecna ? zRzedu + 1 : 0;
+    if (zRzedu >= TykowNaSekunde) return;
+    Moje_delay(TykMs);
+  }
+  UstawienieBledu(31);
+}
