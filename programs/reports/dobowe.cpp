@@ -120,17 +120,17 @@ bool KwotyPola(char litera, LiniaRaportu& l) {
   return true;
 }
 
-// Characters of a date and time text from `od` (0-based) in the pattern:
-// "#" a character of the text, anything else itself; a character the text
-// does not have is left out.
+// A date or time text from character `od` (0-based) of the device's text in
+// the pattern: "#" the next character of the text, anything else itself.
+// A text cut short ends the pattern where its characters end.
 void WzorDaty(std::string_view tekst, std::size_t od, const char* wzor, Napis& cel) {
   cel.Wyczysc();
   for (const char* w = wzor; *w; ++w) {
     if (*w != '#') {
       cel.Dolacz(*w);
     } else {
-      if (od < tekst.size()) cel.Dolacz(tekst[od]);
-      ++od;
+      if (od >= tekst.size()) return;
+      cel.Dolacz(tekst[od++]);
     }
   }
 }

@@ -7,7 +7,7 @@
 // sub-fields A and B, elements A to G each (28 values); the texts of the
 // seven tax rates of field E ("?" written REZERWA, "=" ZWOLNIONA); the date
 // and time of field F sub-fields A and B ("20YY.MM.DD", "HH:MM", from ten
-// characters YYMMDDHHMM; characters the device leaves out are left out);
+// characters YYMMDDHHMM; a shorter text ends each where its characters end);
 // field G sub-fields A to H (six counts, D and F amounts); the text of
 // field I.  Amounts are whole numbers of the smallest unit, counts and
 // amounts are kept in 64 bits.
