@@ -27,58 +27,6 @@ namespace {
 
 using namespace tervo_bench;
 
-struct Run {
-  int status = -1;
-  double wallS = 0;
-  double cpuS = 0;
-};
-
-Run RunProgram(const fs::path& bin, const fs::path& dir, const std::vector<std::string>& args) {
-  Run r;
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    std::vector<std::string> a = args;
-    a[0] = (bin / a[0]).string();
-    std::vector<char*> argv;
-    for (auto& s : a) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int st = 0;
-  struct rusage ru {};
-  wait4(pid, &st, 0, &ru);
-  r.wallS = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  r.cpuS = static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
-           static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
-
-// Exchanges of the transcript by their kind and code ("esc BD", "stx ADR").
-std::map<std::string, long> Exchanges(const fs::path& transcript) {
-  std::map<std::string, long> m;
-  std::ifstream in(transcript);
-  std::string l;
-  while (std::getline(in, l)) {
-    std::size_t p = l.find("# exchange ");
-    if (p == std::string::npos) continue;
-    std::istringstream w(l.substr(p + 11));
-    std::string n, kind, code;
-    w >> n >> kind >> code;
-    ++m[kind + " " + code];
-  }
-  return m;
-}
-
-long Total(const std::map<std::string, long>& m) {
-  long t = 0;
-  for (const auto& [k, v] : m) t += v;
-  return t;
-}
-
 struct Road {
   const char* name;
   const char* profile;

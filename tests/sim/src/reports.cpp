@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <unordered_map>
 #include <vector>
 
 #include "sales.h"
@@ -30,16 +31,33 @@ std::vector<std::string> Words(std::string_view v) {
   return w;
 }
 
+// Where the lines of a section stand by their first number (the first line
+// of a number wins); built again when the section has changed.
+struct SectionIndex {
+  const std::string* data = nullptr;
+  std::size_t size = 0;
+  std::string first, last;
+  std::unordered_map<long long, std::size_t> at;
+};
+
 // The rest of the line of a section whose first word is the number.
 std::optional<std::string> Entry(Session& s, const char* section, long long key) {
+  static std::map<std::string, SectionIndex> indexes;
   const auto* lines = s.Fx().FindLines(section);
-  if (!lines) return std::nullopt;
-  for (const auto& l : *lines) {
-    std::size_t sp = l.find(' ');
-    auto n = ParseNumber(std::string_view(l).substr(0, sp));
-    if (n && *n == key) return sp == std::string::npos ? std::string() : l.substr(sp + 1);
+  if (!lines || lines->empty()) return std::nullopt;
+  SectionIndex& ix = indexes[section];
+  if (ix.data != lines->data() || ix.size != lines->size() || ix.first != lines->front() || ix.last != lines->back()) {
+    ix = SectionIndex{lines->data(), lines->size(), lines->front(), lines->back(), {}};
+    for (std::size_t i = 0; i < lines->size(); ++i) {
+      const std::string& l = (*lines)[i];
+      if (auto n = ParseNumber(std::string_view(l).substr(0, l.find(' ')))) ix.at.emplace(*n, i);
+    }
   }
-  return std::nullopt;
+  auto it = ix.at.find(key);
+  if (it == ix.at.end()) return std::nullopt;
+  const std::string& l = (*lines)[it->second];
+  const std::size_t sp = l.find(' ');
+  return sp == std::string::npos ? std::string() : l.substr(sp + 1);
 }
 
 // The highest number that begins a line of the section (0 for none).
