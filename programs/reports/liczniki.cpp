@@ -1,6 +1,7 @@
 // Fiscal-memory records, hourly reports and device counters.
 #include "programs/reports/liczniki.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <iterator>
 
@@ -87,6 +88,8 @@ void OdczytWszystkichRekordowFiskalnych() {
     n = PoleLicznika.value;
     // The device counts from record 1.
     pierwszy = 1;
+    // The record reader asks for records by a signed 32-bit number.
+    if (n > static_cast<uint32_t>(INT32_MAX) + 1u) return UstawienieBledu(BladNiepoprawnaOdpowiedz);
   } else {
     if (!LicznikTervoESC(TablicaLicznikow[LicznikRekordow].Kod, &n)) return;
   }

@@ -240,6 +240,8 @@ TEST(RdAllFiscalRecords, LiczbaRekordow) {
       {"TervoSTX, three", true, "3", {"1", "2"}, 0},
       {"TervoSTX, a negative count", true, "-1", {}, 23},
       {"TervoSTX, not a number", true, "17a", {}, 23},
+      {"TervoSTX, beyond 32 bits", true, "4294967296", {}, 23},
+      {"TervoSTX, beyond the record numbers of the reader", true, "2147483650", {}, 23},
   };
   for (const auto& p : przypadki) {
     SCOPED_TRACE(p.Opis);

@@ -53,6 +53,22 @@ TEST(RdAllGoodsTotalsESC, OdrzuconyNrPLUKonczyOdczytBezBledu) {
   EXPECT_EQ(Ile(u, "esc CB"), 40);
 }
 
+TEST(RdAllGoodsTotalsESC, PrzejscieKonczySieNaNajwyzszymTakzeNa65535) {
+  Shop s;
+  // A Hungarian register tells its lowest PLU (05h) as well.
+  auto& u = Podlacz(s,
+                    "[profile]\nprotocols esc\ntype 117\nversion 2\nletter A\nunique HU000000001\nnumber 01\n"
+                    "blocks nak\nmax_plu 65535\n" +
+                        Towary({65534, 65535}) + "[totals]\n65534 1 0 1\n65535 2 0 2\n",
+                    Lacze::Pty);
+  RunResult r = Uruchom(s, "RdAllGoodsTotals");
+  ASSERT_EQ(r.status, 0) << s.Report();
+  EXPECT_EQ(LinieWyjscia(s), (std::vector<std::string>{"65534\t1\t1", "65535\t2\t2"}));
+  u.Stop();
+  EXPECT_EQ(Ile(u, "esc CB"), 2);
+  EXPECT_NE(u.Exchanges().find("> 1B CB\n< 06\n> FF FF\n"), std::string::npos);
+}
+
 TEST(RdAllGoodsTotals, RejestrBezTowarowTylkoNaglowek) {
   for (bool stx : {false, true}) {
     Shop s;
