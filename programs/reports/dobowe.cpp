@@ -51,8 +51,10 @@ bool OdczytanoZakresRaportow(uint32_t* pierwszy, uint32_t* ostatni) {
 }
 
 // An amount at the device's price precision as a whole number of the
-// smallest unit: at precision p a text longer than p + 1 characters has its
-// separator ("." or ",") before the last p digits; a leading "-" is kept.
+// smallest unit, as the amount check of the frames takes it but in 64 bits:
+// at precision p a text longer than p + 1 characters (leading zeros left
+// out) has its separator ("." or ",") before the last p digits; a leading
+// "-" is kept.
 bool Kwota(std::string_view t, int32_t precyzja, char (&cel)[24]) {
   while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
   while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
@@ -61,6 +63,8 @@ bool Kwota(std::string_view t, int32_t precyzja, char (&cel)[24]) {
     cyfry.Dolacz('-');
     t.remove_prefix(1);
   }
+  // Leading zeros go, but the one before a separator.
+  while (t.size() > 1 && t[0] == '0' && t[1] != '.' && t[1] != ',') t.remove_prefix(1);
   const auto p = static_cast<std::size_t>(precyzja > 0 ? precyzja : 0);
   if (p > 0 && t.size() > p + 1) {
     const char s = t[t.size() - p - 1];

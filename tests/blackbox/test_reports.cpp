@@ -190,6 +190,7 @@ TEST(RdDailyReports, CzesciOdpowiedzi) {
       {"rates", "E.A=23,00 E.C=? E.D==", 2, 0, {{30, "23,00"}, {32, "REZERWA"}, {33, "ZWOLNIONA"}}},
       {"an amount at precision 2", "B.A.A=1234,56", 2, 0, {{2, "123456"}}},
       {"an amount at precision 0", "B.A.A=1234", 0, 0, {{2, "1234"}}},
+      {"leading zeros", "B.A.B=0001234,56 B.A.C=0,05", 2, 0, {{3, "123456"}, {4, "5"}}},
       {"decimals at precision 0", "B.A.A=12,50", 0, 23, {}},
       {"2^31 and more stay positive", "B.A.A=21474836,48 G.A=4294967296 C.B.G=184467440737095516,15", 2, 0,
        {{2, "2147483648"}, {41, "4294967296"}, {29, "18446744073709551615"}}},
