@@ -9,6 +9,7 @@
 #include "opsp.h"
 #include "sim.h"
 #include "goods.h"
+#include "reports.h"
 #include "sales.h"
 
 namespace tsim {
@@ -441,6 +442,7 @@ const Sub89Entry* FindSub89(std::uint8_t sub) {
 const EscEntry* FindEsc(std::uint8_t code) {
   if (const EscEntry* g = FindGoodsEsc(code)) return g;
   if (const EscEntry* e = FindCashierEsc(code)) return e;
+  if (const EscEntry* r = FindReportsEsc(code)) return r;
   for (const auto& e : kEscTable)
     if (e.code == code) return &e;
   if (const EscEntry* e = FindSalesEsc(code)) return e;

@@ -6,6 +6,7 @@
 #include "opsp.h"
 #include "sim.h"
 #include "goods.h"
+#include "reports.h"
 #include "sales.h"
 
 namespace tsim {
@@ -167,6 +168,7 @@ constexpr StxEntry kStxTable[] = {
 const StxEntry* FindStx(const std::string& mnemonic) {
   if (const StxEntry* g = FindGoodsStx(mnemonic)) return g;
   if (const StxEntry* e = FindCashierStx(mnemonic)) return e;
+  if (const StxEntry* r = FindReportsStx(mnemonic)) return r;
   for (const auto& e : kStxTable)
     if (mnemonic == e.mnemonic) return &e;
   if (const StxEntry* e = FindSalesStx(mnemonic)) return e;
