@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "checks.h"
 #include "harness.h"
 
 namespace {
@@ -89,6 +90,7 @@ TEST(TowaryESC, OdczytIKasowanieWymienionychPLU) {
   s.WriteInput("WE.TXT", "1", {"15"});
   r = s.Run("DelGoods", {"WE.TXT"});
   EXPECT_EQ(r.status, 202) << s.Report();
+  EXPECT_EQ(checks::LiniaBleduRaportu(s), "#202\t; pod podanym numerem towaru brak danych");
   kasa.Stop();
   EXPECT_EQ(kasa.StateText().find("n=MLEKO"), std::string::npos);
   EXPECT_NE(kasa.StateText().find("n=CHLEB"), std::string::npos);
@@ -227,8 +229,11 @@ TEST(TowaryESC, ProgramyTylkoTervoESCPodTervoSTX) {
   Shop s;
   s.Attach("2", "COM1:9600:STX0:0", {.fixture = "printer_stx.fix"}, 1);
   s.WriteInput("WE.TXT", "2", {"1"});
+  const auto przed = checks::StanPlikow(s);
   RunResult r = s.Run("DelGoods", {"WE.TXT"});
   EXPECT_EQ(r.status, 238) << s.Report();
+  EXPECT_EQ(checks::LiniaBleduRaportu(s), "#238\t; operacja niedostepna w protokole TervoSTX");
+  EXPECT_EQ(checks::Zmiany(przed, checks::StanPlikow(s)), std::vector<std::string>{});
 }
 
 TEST(TowarySTX, ZapisIOdczytPrzezTCP) {

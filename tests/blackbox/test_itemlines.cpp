@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "checks.h"
 #include "harness.h"
 
 namespace {
@@ -172,6 +173,7 @@ TEST(BuforPozycjiESC, NAKPierwszegoOdczytuToBlad25) {
     s.Attach("1", "COM1:9600:MUX0:0", {.fixtureText = ProfilESC(116, 2) + Bufor(3), .script = "esc=A1 nak\n"}, 1);
     RunResult r = Uruchom(s, program);
     EXPECT_EQ(r.status, 25) << s.Report();
+    EXPECT_EQ(checks::LiniaBleduRaportu(s), "#25\t; rozkaz niedostepny w tej wersji programu kasy");
     EXPECT_TRUE(LinieDanych(s).empty());
   }
 }
@@ -486,12 +488,16 @@ TEST(RdItemLinesExt, BrakiIBledy) {
     Shop s;
     s.Attach("1", "COM1:9600:MUX0:0", {.fixtureText = ProfilSTX(150) + "stx_items_name.1 \n" + BuforSTX({RekordSTX40()})}, 1);
     EXPECT_EQ(Uruchom(s, "RdItemLinesExt").status, 244) << s.Report();
+    EXPECT_EQ(checks::LiniaBleduRaportu(s), "#244");  // a number without a text
+    EXPECT_TRUE(LinieDanych(s).empty());
   }
   {
     SCOPED_TRACE("a TervoESC register: 239");
     Shop s;
     s.Attach("1", "COM1:9600:MUX0:0", {.fixtureText = ProfilESC(116, 2)}, 1);
     EXPECT_EQ(Uruchom(s, "RdItemLinesExt").status, 239) << s.Report();
+    EXPECT_EQ(checks::LiniaBleduRaportu(s), "#239\t; wymagany protokol TervoSTX");
+    EXPECT_TRUE(LinieDanych(s).empty());
   }
 }
 

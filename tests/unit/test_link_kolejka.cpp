@@ -21,8 +21,14 @@ class KolejkaSerwera : public ::testing::Test {
  protected:
   void SetUp() override {
     ZerowanieStanuLaczaDoTestu();
+    // A fresh IPC namespace gives identifier 0 first, which the link reads
+    // as "no queue": that one is dropped for the next.
     kolejka_ = msgget(IPC_PRIVATE, IPC_CREAT | 0600);
-    ASSERT_GE(kolejka_, 0);
+    if (kolejka_ == 0) {
+      kolejka_ = msgget(IPC_PRIVATE, IPC_CREAT | 0600);
+      msgctl(0, IPC_RMID, nullptr);
+    }
+    ASSERT_GT(kolejka_, 0);
     IdentyfikatorKomunikatuSerweraKasowego = static_cast<uint32_t>(kolejka_);
   }
   void TearDown() override {
