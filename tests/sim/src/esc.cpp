@@ -8,6 +8,7 @@
 #include "opsp.h"
 #include "sim.h"
 #include "goods.h"
+#include "links.h"
 #include "sales.h"
 
 namespace tsim {
@@ -442,6 +443,7 @@ const EscEntry* FindEsc(std::uint8_t code) {
     if (e.code == code) return &e;
   if (const EscEntry* e = FindSalesEsc(code)) return e;
   if (const EscEntry* e = FindBufferOrFiscalEsc(code)) return e;
+  if (const EscEntry* e = FindLinksEsc(code)) return e;
   return nullptr;
 }
 
