@@ -284,7 +284,7 @@ TEST(OdpowiedziSTX, BledneOdpowiedziTo23) {
       {"A names another goods", "RdAllScaleLinks", "adr_field.A 999\n", "", {}},
       {"A names another goods", "RdLinkedGoods", "adr_field.A 999\n", "", {}},
       {"a next number below the current", "RdLinkedGoods", "next_plu_skew -1\n", "", {"00005\t00007"}},
-      {"a next number equal to the current", "RdAllScaleLinks", "next_plu_skew 0\nadr_field.Q 5\n", "",
+      {"a next number equal to the current", "RdAllScaleLinks", "adr_field.Q 5\n", "",
        {"00005\t1"}},
       {"a minus in Q", "RdAllScaleLinks", "adr_field.Q -7\n", "", {}},
       {"a minus in P", "RdLinkedGoods", "adr_field.P -7\n", "", {}},
