@@ -87,7 +87,8 @@ bool NaLiscie(int32_t v, const int32_t (&lista)[N]) {
   return false;
 }
 
-// Decimal digits only, as an unsigned number (no sign, no spaces).
+}  // namespace
+
 bool LiczbaDziesietna(std::string_view t, uint32_t* wynik) {
   if (t.empty() || t.size() > 10) return false;
   uint64_t v = 0;
@@ -99,6 +100,8 @@ bool LiczbaDziesietna(std::string_view t, uint32_t* wynik) {
   *wynik = static_cast<uint32_t>(v);
   return true;
 }
+
+namespace {
 
 // A word followed by a decimal number, as "COM1" or "MUX4".
 bool SlowoZLiczba(std::string_view t, std::string_view slowo, uint32_t* liczba) {

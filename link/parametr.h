@@ -53,3 +53,7 @@ bool JednakoweNumeryKasy(const char* a, const char* b);
 // A configuration line with its authorisation sub-field masked (one "*" per
 // character), for every place the line is copied to.
 void ZamaskowanieAutoryzacjiWLiniiKonfiguracji(Napis& linia);
+
+// Decimal digits only, as an unsigned 32-bit number (no sign, no spaces);
+// false for anything else or a value beyond 32 bits.
+bool LiczbaDziesietna(std::string_view t, uint32_t* wynik);

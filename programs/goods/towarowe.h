@@ -1,6 +1,8 @@
-// The common driver of the goods programs: the loop over the PLU numbers
-// that an input file lists, the walk over the occupied PLU range of the
-// device, the goods write run and the clear-all of a Hungarian register.
+// The goods record programs on the drivers of programs/petle.h: the loop
+// over the PLU numbers that an input file lists (a line loop after the
+// occupied-range query), the walk over the occupied PLU range of the device
+// (a next-number walk), the goods write run and the clear-all of a
+// Hungarian register.
 #pragma once
 
 #include <cstdint>

@@ -10,6 +10,7 @@
 #include "sim.h"
 #include "goods.h"
 #include "reports.h"
+#include "links.h"
 #include "sales.h"
 
 namespace tsim {
@@ -447,6 +448,7 @@ const EscEntry* FindEsc(std::uint8_t code) {
     if (e.code == code) return &e;
   if (const EscEntry* e = FindSalesEsc(code)) return e;
   if (const EscEntry* e = FindBufferOrFiscalEsc(code)) return e;
+  if (const EscEntry* e = FindLinksEsc(code)) return e;
   return nullptr;
 }
 
