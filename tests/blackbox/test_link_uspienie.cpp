@@ -50,8 +50,9 @@ bool NotatkaPo(const Simulator& dev, const std::string& czesc, double chwila) {
   return false;
 }
 
-// RdSalesCycle is suspended after its first sequence; meanwhile another
-// program runs on the same line (register 3); then the cycle is resumed.
+// RdSalesCycle is suspended in its first step, where the transport is kept
+// open from step to step; meanwhile another program runs on the same line
+// (register 3); then the cycle is resumed.
 struct CyklZawieszony {
   RunResult cykl, inny;
   double wznowienie = 0;  // when the resume was sent
@@ -96,7 +97,7 @@ TEST(LinkUspienie, CyklSprzedazyNaMultiplekserzeWybieraKanalPoWznowieniu) {
     auto& dev = s.Attach("1", p.skojarzenie,
                          {.fixtureText = sales_shop::RejestrESC(100, 1) + sales_shop::Rekordy("sales", 2, 7) +
                                          sales_shop::Rekordy("returns", 1, 5),
-                          .script = "1 queue s\n",
+                          .script = "esc=A2/1 queue s\n",
                           .mux = p.rodzaj,
                           .channel = 2,
                           .queueId = s.Server().Id()},
@@ -107,7 +108,8 @@ TEST(LinkUspienie, CyklSprzedazyNaMultiplekserzeWybieraKanalPoWznowieniu) {
     ASSERT_TRUE(w.zawieszono) << s.Report();
     EXPECT_EQ(w.cykl.status, 0) << s.Report() << dev.TranscriptText();
     EXPECT_NE(w.inny.status, 0) << "no device on channel 3";
-    EXPECT_EQ(s.Server().Codes().substr(0, 3), "ASR");
+    const std::string kody = s.Server().Codes();
+    EXPECT_EQ(kody.substr(0, 4), "AASR") << kody;  // the cycle's start, its first step's, then suspended
     EXPECT_EQ(sales_shop::Dane(s.Read("P.TXT")), (std::vector<std::string>{"0007\t1\t700", "0008\t1\t800"}));
     EXPECT_EQ(sales_shop::Dane(s.Read("O.TXT")), (std::vector<std::string>{"0005\t1\t500"}));
     // The other program's bytes went to channel 3; none of the cycle's after
@@ -131,9 +133,9 @@ TEST(LinkUspienie, CyklSprzedazyPrzezTCPOddajePolaczenie) {
                         .queueId = s.Server().Id()},
                        2, "Kasa", "127.0.0.1:1:127.0.0.1:{port}:ABCDEFGH:2:1");
   // Over TCP the device does not know the program's process: the server
-  // suspends it when it reports itself available, before its first sequence
-  // and after its connection was made.
-  s.Server().On('A', "s");
+  // suspends it when its first step (RdSales) reports itself available; the
+  // cycle's connection is made and kept open by then.
+  s.Server().On('A', "s", 2);
   // The other program reaches the same device as register 3.
   const std::string linia = s.KonfigText();
   const std::size_t tab = linia.find('\t');
