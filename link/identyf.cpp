@@ -346,6 +346,10 @@ bool OdczytanoTypUrzadzeniaIKontrolerowProtokolemTervoSTX() {
   // A TervoESC device that did not answer the trial of this operation is
   // not asked again: the printer facts take that answer as it is.
   if (ProbaTervoSTXNieudana && !PodTervoSTX()) return NumerBledu == 0;
+  // Behind the modem controller only TervoESC sequences travel: a TervoSTX
+  // frame would be answered from the controller's last answer.  Its facts
+  // stay unknown and nothing is sent.
+  if (TypProtokoluTransmisji == ProtokolTervoESCWRamkachKontrolera) return NumerBledu == 0;
   if (NumerBledu != 0) return false;
 
   TFraMeString daszek;

@@ -61,7 +61,9 @@ constexpr Skojarzenie TablicaSkojarzen[] = {
     /* 5 */ {ProtokolTervoESCWRamkachKontrolera, Odmowa, TransportTCPIP, 1, 1, 4},
     /* 6 */ {ProtokolTervoESC, ProtokolTervoSTX, TransportTCPIP, 1, 0, 4},
     /* 7 */ {ProtokolTervoESCWRamkachKontrolera, Odmowa, TransportPortSzeregowy, 1, 1, 4},
-    /* 8 */ {ProtokolTervoESCWRamkachKontrolera, Odmowa, TransportModem, 2, 1, 16},
+    // The controller's frame flags carry the channel in three bits: MUX8
+    // channels 9 to 16 would reach channels 1 to 8 and are refused.
+    /* 8 */ {ProtokolTervoESCWRamkachKontrolera, Odmowa, TransportModem, 2, 1, 8},
 };
 constexpr int LiczbaSkojarzen = sizeof TablicaSkojarzen / sizeof TablicaSkojarzen[0];
 

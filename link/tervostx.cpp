@@ -42,6 +42,10 @@ constexpr const char* NazwaPlikuNumeruRamki = "FRAMENR.TXT";
 constexpr std::size_t MaksymalnieBajtowJednegoOdbioru = 16384;
 constexpr int MaksymalniePominietychRamek = 64;
 
+// The last wait for an answer ended on the request's own answer (not on a
+// reception error after frames of other requests).
+bool OdebranoOdpowiedzNaZadanie = false;
+
 
 bool ZnakSterujacyRamki(char c) {
   return c == ZnakSTX || c == ZnakETX || c == ZnakFS || c == ZnakGS || c == ZnakRS || c == ZnakUS;
@@ -611,8 +615,9 @@ uint8_t ReceiveFrame(TFraMe* cel) {
   std::size_t zapisane = 0;  // bytes stored from the STX on
   std::size_t liczone = 0;   // bytes counted from the STX on
   bool wRamce = false;
+  const TerminCalkowity termin;
   for (std::size_t odebrane = 0;; ++odebrane) {
-    if (odebrane >= MaksymalnieBajtowJednegoOdbioru) {
+    if (odebrane >= MaksymalnieBajtowJednegoOdbioru || (odebrane > 0 && termin.Minal())) {
       // A line that never ends a frame.
       if (zapisane) WriteTFraMeStringToLogFiles(bufor.data(), zapisane, true);
       UstawienieBledu(23);
@@ -651,12 +656,16 @@ uint8_t ReceiveFrame(TFraMe* cel) {
 }
 
 bool ReceiveAnswerFrame(const TFraMe& zadanie, TFraMe* odpowiedz) {
+  OdebranoOdpowiedzNaZadanie = false;
   for (int pominiete = 0;; ++pominiete) {
     if (ReceiveFrame(odpowiedz) != 0) return true;
     const bool innyNumer = odpowiedz->command_id.value != zadanie.command_id.value;
     const bool kierunekObcy = odpowiedz->direction.length == 1 && !(odpowiedz->direction.text[0] >= 'a' &&
                                                                      odpowiedz->direction.text[0] <= 'z');
-    if (!innyNumer && !kierunekObcy) return IsErrorInAnswerFrame(zadanie, *odpowiedz);
+    if (!innyNumer && !kierunekObcy) {
+      OdebranoOdpowiedzNaZadanie = true;
+      return IsErrorInAnswerFrame(zadanie, *odpowiedz);
+    }
     if (pominiete + 1 >= MaksymalniePominietychRamek) {
       UstawienieBledu(23);
       return true;
@@ -1092,10 +1101,11 @@ uint8_t GetGlobalPricePrecision() {
   // A frame that could not be sent or answered leaves its error: the run
   // ends on it, and nothing is read from an earlier answer.
   if (SendFrame(TF_RamkaDoPoslania) != 0) return Domyslna;
-  const uint32_t ramekPrzed = LicznikRamekOdebranych;
   const bool blad = ReceiveAnswerFrame(TF_RamkaDoPoslania, &TF_RamkaOdebrana);
   if (blad) {
-    if (LicznikRamekOdebranych == ramekPrzed) return Domyslna;
+    // No answer to this request (a time-out after a stray frame, say): the
+    // reception error stands and nothing is read from another frame.
+    if (!OdebranoOdpowiedzNaZadanie) return Domyslna;
     TFraMeString kod;
     GetFieldFromSectionByNumber(TF_RamkaOdebrana.data_section, 1, &kod);
     uint32_t v = 0;

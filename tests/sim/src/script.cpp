@@ -17,7 +17,7 @@ struct ActionDef {
   std::string_view name;
   int minArgs;
 };
-constexpr std::array<ActionDef, 24> kActions{{
+constexpr std::array<ActionDef, 25> kActions{{
     {"silent", 0},       // no answer at all
     {"late", 1},         // answer after MS milliseconds
     {"drop", 1},         // leave out answer byte K (1-based, over the whole answer)
@@ -32,6 +32,7 @@ constexpr std::array<ActionDef, 24> kActions{{
     {"rstatus", 1},      // TervoSTX receiver status in the answer header
     {"header", 2},       // TervoSTX answer header field N := TEXT
     {"other-id", 0},     // TervoSTX: first a frame with another command id
+    {"stray", 0},        // TervoSTX: only a frame with another command id, no answer
     {"ctl-status", 1},   // controller answer status (hex)
     {"ctl-crc", 0},      // controller answer with a wrong CRC
     {"deauth", 0},       // the device forgets its authorisation

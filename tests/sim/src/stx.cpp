@@ -82,6 +82,16 @@ void StxCtx::Send(const std::string& data) {
   }
   ans.data = data;
   std::string out;
+  if (s_.HasFault("stray")) {
+    // A frame of another request with the result code alone, then silence.
+    StxFrame other = ans;
+    long long id = ParseNumber(req_.header[0]).value_or(1);
+    other.header[0] = std::to_string(id + 1000);
+    other.data = "0";
+    out = BuildStxFrame(other);
+    s_.Emit(io_, Bytes(out.begin(), out.end()));
+    return;
+  }
   if (s_.HasFault("other-id")) {
     // First a frame that belongs to another request.
     StxFrame other = ans;
