@@ -17,12 +17,6 @@ constexpr Pole PolaListy[] = {Pole::NrPLU};
 
 }  // namespace
 
-bool UstalonoZakresZajetychNrPLU(uint32_t* najnizszy, uint32_t* najwyzszy) {
-  if (NumerBledu) return false;
-  if (!OdczytanoNajnizszyINajwyzszyZajetyNrPLU(najnizszy, najwyzszy)) return false;
-  return *najwyzszy != 0;
-}
-
 void PetlaPoNrPLUZPlikuWejsciowego(UslugaNaNrPLU usluga) {
   const OpisPetli opis{.Pola = PolaListy, .ZakresNajpierw = true};
   PetlaPoLiniach(opis, [usluga](const Wiersz& w) {
