@@ -104,6 +104,7 @@ void PetlaPoLiniach(const OpisPetli& opis, const KrokWiersza& krok) {
     const Osad o = OsadBledu(opis.Reguly, numerLinii);
     if (o == Osad::KoniecListy) return;
     if (o == Osad::KoniecPracy) return;
+    if (opis.TylkoPierwsza) return;
   }
   if (NumerBledu) return;
   if (zlyFormat) UstawienieBledu(BladZlegoFormatu);
@@ -164,4 +165,18 @@ void PrzejsciePoStronach(const OpisStron& opis, const KrokStrony& krok) {
     const bool dalej = o == Osad::Dalej || wpisy || (strona == 0 && opis.NastepnaPoPierwszej);
     if (!dalej || strona >= opis.Ostatnia) return;
   }
+}
+
+void JedenRekordDoLinii(const OpisRekordu& opis, const KrokRekordu& krok) {
+  if (NumerBledu) return;
+  Napis linia;
+  const bool jest = krok(linia);
+  if (OsadBledu(opis.Reguly, 1) != Osad::BrakBledu || !jest) return;
+  if (!ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, linia.c_str())) UstawienieBleduJesliBrak(17);
+}
+
+void PierwszaLiniaDoZapisu(const OpisPetli& opis, const KrokWiersza& krok) {
+  OpisPetli pierwsza = opis;
+  pierwsza.TylkoPierwsza = true;
+  PetlaPoLiniach(pierwsza, krok);
 }

@@ -6,6 +6,9 @@
 //   PrzejsciePoLiczniku     a counter from a start to a last number
 //   PrzejsciePoKolejnych    the numbers the device names as the next ones
 //   PrzejsciePoStronach     the pages of a list, a first request and next ones
+//   JedenRekordDoLinii      one read of one record into one output line
+//   PierwszaLiniaDoZapisu   the first data line of the input into the writes
+//                           of one record
 //
 // Common to all four:
 // - A driver does nothing when an error is already set, and every step runs
@@ -87,6 +90,8 @@ struct OpisPetli {
   // A further check of the line after its typed fields (the error is 11
   // while it runs, so a field it takes is named in the report); false: 11.
   bool (*Sprawdzenie)(Wiersz& w) = nullptr;
+  // Only the first data line is taken (the programs that set one record).
+  bool TylkoPierwsza = false;
 };
 
 // For each data line in order: error 11; the typed fields (and the further
@@ -158,3 +163,21 @@ struct OpisStron {
 // true when the page held entries (a next page is asked).
 using KrokStrony = std::function<bool(uint32_t strona)>;
 void PrzejsciePoStronach(const OpisStron& opis, const KrokStrony& krok);
+
+// ---- One record.
+
+struct OpisRekordu {
+  Odmowy Reguly{};  // the item number is 1
+};
+// The step reads the record and puts its output line into `linia`; false:
+// there is nothing to write.  The step's error is judged by the rules: a
+// refusal they pass over or end the list with leaves the output without a
+// data line, and success.  The line is written (error 17 when that fails).
+using KrokRekordu = std::function<bool(Napis& linia)>;
+void JedenRekordDoLinii(const OpisRekordu& opis, const KrokRekordu& krok);
+
+// The first data line of the input, its typed fields checked as by the line
+// loop (11 for a bad line, 11 after a malformed line where it is due, 10
+// for none), into the step, which makes the record's one or two writes.
+// The lines after it are not read.
+void PierwszaLiniaDoZapisu(const OpisPetli& opis, const KrokWiersza& krok);

@@ -18,6 +18,7 @@
 #include "programs/reports/raporty.h"
 #include "programs/sales/sprzedaz.h"
 #include "programs/sales/urzadzenie.h"
+#include "services/towary.h"
 
 namespace {
 
@@ -186,7 +187,8 @@ void StawkiTervoSTX() {
 
 void OdczytSumTowarowZZakresu() {
   uint32_t najnizszy = 0, najwyzszy = 0;
-  if (UstalonoZakresZajetychNrPLU(&najnizszy, &najwyzszy)) {
+  // The occupied range; a highest of 0 is a device without goods.
+  if (NumerBledu == 0 && OdczytanoNajnizszyINajwyzszyZajetyNrPLU(&najnizszy, &najwyzszy) && najwyzszy != 0) {
     if (TervoSTX())
       PrzejscieTervoSTX(najnizszy, najwyzszy);
     else

@@ -223,4 +223,51 @@ TEST_F(Petle, PetlaPoLiniachSprawdzaPolaIKonczy) {
   }
 }
 
+// ---- one record
+
+TEST_F(Petle, PierwszaLiniaTylko) {
+  constexpr Pole pola[] = {Pole::Byte};
+  struct Przypadek {
+    const char* opis;
+    std::vector<std::string> linie;
+    std::vector<uint32_t> kroki;
+    uint8_t wynik;
+  } przypadki[] = {
+      {"the first line only", {"7", "8"}, {7}, 0},
+      {"a bad first line", {"256", "8"}, {}, 11},
+      {"no data line", {}, {}, 10},
+  };
+  for (const auto& p : przypadki) {
+    SCOPED_TRACE(p.opis);
+    towary_testy::Pliki pliki;
+    pliki.Wejscie(p.linie);
+    WyczyszczenieBleduZRozszerzeniem();
+    std::vector<uint32_t> kroki;
+    PierwszaLiniaDoZapisu({.Pola = pola}, [&](const Wiersz& w) { kroki.push_back(w.Liczby[1]); });
+    EXPECT_EQ(kroki, p.kroki);
+    EXPECT_EQ(NumerBledu, p.wynik);
+  }
+}
+
+TEST_F(Petle, JedenRekordOdmowaToPustyPlik) {
+  const Odmowa koniec208[] = {{208, Skutek::Koniec}};
+  for (uint8_t blad : {uint8_t{208}, uint8_t{21}}) {
+    SCOPED_TRACE(static_cast<int>(blad));
+    WyczyszczenieBleduZRozszerzeniem();
+    bool wywolany = false;
+    JedenRekordDoLinii({.Reguly = koniec208}, [&](Napis& linia) {
+      wywolany = true;
+      linia = "1\t2";
+      UstawienieBledu(blad);
+      return true;
+    });
+    EXPECT_TRUE(wywolany);
+    EXPECT_EQ(NumerBledu, blad == 208 ? 0 : 21);
+  }
+  UstawienieBledu(17);
+  bool wywolany = false;
+  JedenRekordDoLinii({}, [&](Napis&) { return wywolany = true; });
+  EXPECT_FALSE(wywolany);
+}
+
 }  // namespace
