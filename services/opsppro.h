@@ -71,7 +71,8 @@ void DolaczenieTekstuUrzadzeniaDoLinii(Napis& linia, std::string_view tekst);
 // or KodKoncaPorcjiBuforaPozycji for the end mark.
 uint8_t KodRekorduZBufora(std::span<const uint8_t> rekord, bool wegierska);
 // Decodes a record into the describing bytes (cleared first).  Only the
-// record's own `dlugosc` bytes are read.
+// record's own bytes are read; the reader hands a record of a mode with a
+// check byte over without it (the check byte is no data).
 void DekodowanieRekorduZBufora(std::span<const uint8_t> rekord, uint8_t kod, uint8_t tryb,
                                std::span<uint8_t, DlugoscBajtowOpisujacych> d);
 // Formats one decoded record and writes its lines (error 17 when a line
