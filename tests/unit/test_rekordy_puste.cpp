@@ -62,11 +62,42 @@ TEST(PustyRekordFiskalny, TablicaRekordowTakSamo) {
     for (uint32_t n : {3u, 5u, 6u, 7u}) {
       ASSERT_TRUE(OdczytanoRekordZPamieciFiskalnej(n)) << n << " " << int(NumerBledu);
       EXPECT_EQ(RekordJestPusty(n), n == 5 || n == 7) << n;
+      // An empty or damaged record carries no check sum to be right.
+      EXPECT_EQ(RekordMaPoprawnaSumeKontrolna(n), n == 3) << n;
     }
-    EXPECT_TRUE(RekordMaPoprawnaSumeKontrolna(3));
     // One read each: an empty record has no check sum to try again.
     sym.Stop();
     EXPECT_EQ(sym.LiczbaWymian("esc 9A"), 4);
+    Rozlaczenie();
+  }
+}
+
+// The record types beyond the tables, and the RAM-reset flag (bit 6 clear)
+// of the first generation, whose answer is as long as its type says.
+TEST(PustyRekordFiskalny, TypyPozaTablicaIFlagaZerowaniaRAM) {
+  struct P {
+    const char* Nazwa;
+    int Typ;
+    const char* Rekord;
+    const char* Linia;
+  };
+  const P przypadki[] = {
+      {"FBh on the second generation: no first-generation type", 103, "FB 24 01 17 05 00", "0008\t?"},
+      {"FDh on the second generation", 116, "FD 24 01 17 05 00", "0008\t?"},
+      {"RAM reset, first generation, flag set", 28, "FC 24 01 17 05 01 02 03 00", "0008\t3\t5\t24.01.17\t12:30\t0"},
+      {"RAM reset, first generation, bit 6 clear", 28, "BC 24 01 17 05 01 02 03 00", "0008\t3\t5\t24.01.17\t12:30\t1"},
+      {"tax rates, first generation, bit 6 clear", 28, "BB 24 01 17 05 00 03 20 FF 00 FF 00 FF 00 FF 00 FF 00",
+       "0008\t2\t5\t24.01.17\t8.00\tREZERWA\tREZERWA\tREZERWA\tREZERWA\tREZERWA"},
+  };
+  for (const auto& p : przypadki) {
+    SCOPED_TRACE(p.Nazwa);
+    Symulator sym("[profile]\nprotocols esc\ntype " + std::to_string(p.Typ) + "\n[fiscal_memory]\n8 " + p.Rekord + "\n");
+    ASSERT_TRUE(Polaczono(sym, ProtokolTervoESC, p.Typ, 2));
+    Pliki pl;
+    pl.Wyjscie();
+    OdczytajDaneZRekorduIZapiszJeNaDysk(8);
+    EXPECT_EQ(NumerBledu, 0);
+    EXPECT_EQ(pl.DaneWyjscia(), std::vector<std::string>{p.Linia});
     Rozlaczenie();
   }
 }
