@@ -1232,7 +1232,12 @@ void OdbierzDaneOPozycjachZBuforaWersjaTervoSTX(uint8_t bufor, uint8_t nastepna,
   Napis linia;
   if (!ZbudowanoLinieRekorduTervoSTX(PoleO, tryb, zUstawieniami ? ustawienia : 0, linia)) return;
   if (OtwartoPlikWyjsciowyDoDopisywania()) {
-    if (linia.empty() || ZapisanoLiniePozycji(linia, false)) ++*licznik;
+    // The record's line is a portion of its own: whole or not at all.
+    ZapisPorcji porcja;
+    porcja.Rozpocznij();
+    const bool zapisano = linia.empty() || ZapisanoLiniePozycji(linia, false);
+    porcja.Zakoncz();
+    if (zapisano && NumerBledu == 0) ++*licznik;
   }
   ZamknieciePlikuWyjsciowegoGdyOtwarty();
 }

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -262,51 +263,6 @@ class MalyDysk {
   bool zamontowano_ = false;
 };
 
-TEST(BuforPozycjiESC, PelnyDyskNieZostawiaUcietejLinii) {
-  Shop s;
-  MalyDysk dysk(s, "8k");
-  if (!dysk.Gotowy()) GTEST_SKIP() << "tmpfs cannot be mounted here";
-  // 400 records, four to a portion, 33 bytes a line: the disk fills in the
-  // middle of a portion.
-  auto& u = s.Attach("1", "COM1:9600:MUX0:0", {.fixtureText = ProfilESC(103, 1) + "item_repeat 400\n" + Bufor(2)}, 1);
-  s.WriteInput("WE.TXT", "1");
-  RunResult r = s.Run("RdItemLines", {"WE.TXT", "maly/WY.TXT"});
-  EXPECT_EQ(r.status, 17) << s.Report();
-  const std::string t = s.Read("maly/WY.TXT");
-  ASSERT_GT(t.size(), 4096u);
-  // Whole lines only, whole portions only.
-  ASSERT_EQ(t.substr(t.size() - 2), "\r\n");
-  std::size_t danych = 0, wszystkich = 0;
-  for (std::size_t p = 0; p < t.size();) {
-    const std::size_t k = t.find("\r\n", p);
-    ASSERT_NE(k, std::string::npos);
-    const std::string l = t.substr(p, k - p);
-    ASSERT_FALSE(l.empty());
-    ASSERT_TRUE(l[0] == '#' || l[0] == '$') << l;
-    if (l[0] == '$') {
-      EXPECT_EQ(l.substr(l.size() - 13), "\t12.306\t10000") << l;
-      ++danych;
-    }
-    ++wszystkich;
-    p = k + 2;
-  }
-  EXPECT_EQ(danych % 4, 0u);
-  // The report counts only what reached the file.
-  auto raport = Linie(s.Report(), '$');
-  ASSERT_GE(raport.size(), 5u);
-  EXPECT_EQ(raport[2], std::to_string(danych));
-  EXPECT_EQ(raport[4], std::to_string(wszystkich));
-  // The next run's lines begin on a line of their own.
-  r = s.Run("RdItemLines", {"WE.TXT", "maly/WY.TXT"});
-  EXPECT_NE(r.status, 0);
-  const std::string dalej = s.Read("maly/WY.TXT");
-  ASSERT_EQ(dalej.substr(0, t.size()), t);
-  if (dalej.size() > t.size()) {
-    EXPECT_EQ(dalej[t.size()], '#');
-  }
-  u.Stop();
-}
-
 // ---- TervoSTX ---------------------------------------------------------------------
 
 std::string Rs() { return "\\x1E"; }
@@ -525,7 +481,7 @@ TEST(BuforPozycjiSTX, UjemneSaldoZmianyZachowujeZnak) {
     return RekordSTXZ({"A7", "B1", "C2", "D240117", "E1230", "F3", g, "H4", "I2.00", "J5", "K3.00", "L6"});
   };
   Shop s;
-  s.Attach("1", "COM1:9600:MUX0:0",
+  s.Attach("1", "COM1:9600:STX0:0",
            {.fixtureText = ProfilSTX(150) + BuforSTX({rekord7("G-1.00"), rekord7("G 0.05"), RekordyInne[8]})}, 1);
   RunResult r = Uruchom(s, "RdItemLinesD");
   ASSERT_EQ(r.status, 0) << s.Report();
@@ -534,12 +490,74 @@ TEST(BuforPozycjiSTX, UjemneSaldoZmianyZachowujeZnak) {
                                                       LinieInneTryb6[6]}));
   // Elsewhere an amount keeps its rule: a sign there is no amount.
   Shop t;
-  t.Attach("1", "COM1:9600:MUX0:0",
+  t.Attach("1", "COM1:9600:STX0:0",
            {.fixtureText = ProfilSTX(150) +
                            BuforSTX({RekordSTXZ({"A8", "B1", "C2", "D240117", "E1230", "F-1.00", "G2.00", "H3.00",
                                                  "I4.00", "J5.00", "K6.00"})})},
            1);
   EXPECT_EQ(Uruchom(t, "RdItemLinesD").status, 23) << t.Report();
+}
+
+TEST(BuforPozycji, PelnyDyskNieZostawiaUcietejLinii) {
+  // 400 records, the disk fills in the middle of a portion (four lines
+  // over TervoESC, one record's line over TervoSTX).
+  struct P {
+    const char* Nazwa;
+    const char* Program;
+    const char* Lacze;
+    std::string Urzadzenie;
+    const char* KoniecLinii;
+    std::size_t NaPorcje;
+  };
+  const P przypadki[] = {
+      {"TervoESC", "RdItemLines", "COM1:9600:MUX0:0", ProfilESC(103, 1) + "item_repeat 400\n" + Bufor(2),
+       "\t12.306\t10000", 4},
+      {"TervoSTX", "RdItemLinesE", "COM1:9600:STX6:1",
+       ProfilSTX(150) + BuforSTX(std::vector<std::string>(200, RekordSTX1())), "\t1\t0\t1\t0\t1\t0\t1\t0", 1},
+  };
+  for (const auto& p : przypadki) {
+    SCOPED_TRACE(p.Nazwa);
+    Shop s;
+    MalyDysk dysk(s, "8k");
+    if (!dysk.Gotowy()) GTEST_SKIP() << "tmpfs cannot be mounted here";
+    auto& u = s.Attach("1", p.Lacze, {.fixtureText = p.Urzadzenie}, 2, "Kasa", "127.0.0.1:1:127.0.0.1:{port}:ABCDEFGH:2:1");
+    s.WriteInput("WE.TXT", "1");
+    RunResult r = s.Run(p.Program, {"WE.TXT", "maly/WY.TXT"});
+    EXPECT_EQ(r.status, 17) << s.Report();
+    const std::string t = s.Read("maly/WY.TXT");
+    ASSERT_GT(t.size(), 4096u);
+    // Whole lines only, whole portions only.
+    ASSERT_EQ(t.substr(t.size() - 2), "\r\n");
+    std::size_t danych = 0, wszystkich = 0;
+    for (std::size_t k = 0; k < t.size();) {
+      const std::size_t e = t.find("\r\n", k);
+      ASSERT_NE(e, std::string::npos);
+      const std::string l = t.substr(k, e - k);
+      ASSERT_FALSE(l.empty());
+      ASSERT_TRUE(l[0] == '#' || l[0] == '$') << l;
+      if (l[0] == '$') {
+        EXPECT_EQ(l.substr(l.size() - std::strlen(p.KoniecLinii)), p.KoniecLinii) << l;
+        ++danych;
+      }
+      ++wszystkich;
+      k = e + 2;
+    }
+    EXPECT_EQ(danych % p.NaPorcje, 0u);
+    // The report counts only what reached the file.
+    auto raport = Linie(s.Report(), '$');
+    ASSERT_GE(raport.size(), 5u);
+    EXPECT_EQ(raport[2], std::to_string(danych));
+    EXPECT_EQ(raport[4], std::to_string(wszystkich));
+    // The next run's lines begin on a line of their own.
+    r = s.Run(p.Program, {"WE.TXT", "maly/WY.TXT"});
+    EXPECT_NE(r.status, 0);
+    const std::string dalej = s.Read("maly/WY.TXT");
+    ASSERT_EQ(dalej.substr(0, t.size()), t);
+    if (dalej.size() > t.size()) {
+      EXPECT_EQ(dalej[t.size()], '#');
+    }
+    u.Stop();
+  }
 }
 
 // ---- RdItemLinesExt ------------------------------------------------------------------
@@ -620,7 +638,7 @@ TEST(RdItemLinesExt, BladOdczytuWejsciaToBladWejscia) {
   constexpr const char* kStrace = "/usr/bin/strace";
   if (::access(kStrace, X_OK) != 0) GTEST_SKIP() << "strace is not installed";
   Shop s;
-  auto& u = s.Attach("1", "COM1:9600:MUX0:0", {.fixtureText = ProfilSTX(150) + BuforSTX({RekordSTX40()})}, 1);
+  auto& u = s.Attach("1", "COM1:9600:STX0:0", {.fixtureText = ProfilSTX(150) + BuforSTX({RekordSTX40()})}, 1);
   s.WriteInput("WE.TXT", "1");
   const char* asan = std::getenv("ASAN_OPTIONS");
   const std::string asanOpcje = std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") +
