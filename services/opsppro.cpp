@@ -330,77 +330,60 @@ void ZamknieciePlikuWyjsciowegoGdyOtwarty() {
   if (PlikWyjsciowy >= 0) ZamknieciePliku(&PlikWyjsciowy);
 }
 
-// The item lines of one portion are gathered in memory while the portion is
-// written and reach the output file in one synchronous write when it ends,
-// also when it ends with an error: the file then holds every line written
-// before, in order, once.  The lines pass the frame's line writer as ever
-// (marks, counters, the server's line counts).  A write that fails (a full
-// disk, a short write) is cut back to the size the file had before it, so
-// that no torn line stays behind, and the portion's lines are not counted.
-class ZapisPorcji {
- public:
-  ZapisPorcji() = default;
-  ZapisPorcji(const ZapisPorcji&) = delete;
-  ZapisPorcji& operator=(const ZapisPorcji&) = delete;
-  ~ZapisPorcji() { Zakoncz(); }
+}  // namespace
 
-  // After the output file has been opened.  Without a memory file the
-  // lines go to the output file one by one.
-  void Rozpocznij() {
-    if (aktywny_ || PlikWyjsciowy < 0 || Pamiec() < 0) return;
-    struct stat st {};
-    if (::fstat(PlikWyjsciowy, &st) != 0) return;
-    rozmiar_ = st.st_size;
-    linie_ = DaneKompletneDoRaportu.Wyjscie.Linie;
-    linieDanych_ = DaneKompletneDoRaportu.Wyjscie.LinieDanych;
-    plik_ = PlikWyjsciowy;
-    PlikWyjsciowy = Pamiec();
-    aktywny_ = true;
-  }
+// The lines gathered in a memory file, which is asked for once per process.
+int& ZapisPorcji::Pamiec() {
+  static int plik = -1;
+  if (plik == -1) plik = ::memfd_create("tervo-porcja", MFD_CLOEXEC);
+  if (plik == -1) plik = -2;  // not to be asked again
+  return plik;
+}
 
-  // The gathered lines into the output file, which is the output file again.
-  void Zakoncz() {
-    if (!aktywny_) return;
-    aktywny_ = false;
-    PlikWyjsciowy = plik_;
-    const int pamiec = Pamiec();
-    const off_t ile = ::lseek(pamiec, 0, SEEK_END);
-    ::lseek(pamiec, 0, SEEK_SET);
-    static char bufor[64 * 1024];
-    for (off_t zostalo = ile; zostalo > 0;) {
-      const std::size_t n = zostalo < static_cast<off_t>(sizeof bufor) ? static_cast<std::size_t>(zostalo) : sizeof bufor;
-      if (!OdczytanoLubZapisanoDoPliku(0, pamiec, bufor, n) || !OdczytanoLubZapisanoDoPliku(1, plik_, bufor, n)) {
-        UstawienieBleduJesliBrak(BladZapisuDoPlikuWyjsciowego);
-        // Nothing of the portion stays: a line cut in two would glue the
-        // next run's lines onto itself.
-        if (::ftruncate(plik_, rozmiar_) == 0) {
-          DaneKompletneDoRaportu.Wyjscie.Linie = linie_;
-          DaneKompletneDoRaportu.Wyjscie.LinieDanych = linieDanych_;
-        }
-        break;
+void ZapisPorcji::Rozpocznij() {
+  if (aktywny_ || PlikWyjsciowy < 0 || Pamiec() < 0) return;
+  struct stat st {};
+  if (::fstat(PlikWyjsciowy, &st) != 0) return;
+  rozmiar_ = st.st_size;
+  linie_ = DaneKompletneDoRaportu.Wyjscie.Linie;
+  linieDanych_ = DaneKompletneDoRaportu.Wyjscie.LinieDanych;
+  plik_ = PlikWyjsciowy;
+  PlikWyjsciowy = Pamiec();
+  aktywny_ = true;
+}
+
+void ZapisPorcji::Zakoncz() {
+  if (!aktywny_) return;
+  aktywny_ = false;
+  PlikWyjsciowy = plik_;
+  const int pamiec = Pamiec();
+  const off_t ile = ::lseek(pamiec, 0, SEEK_END);
+  ::lseek(pamiec, 0, SEEK_SET);
+  static char bufor[64 * 1024];
+  for (off_t zostalo = ile; zostalo > 0;) {
+    const std::size_t n = zostalo < static_cast<off_t>(sizeof bufor) ? static_cast<std::size_t>(zostalo) : sizeof bufor;
+    if (!OdczytanoLubZapisanoDoPliku(0, pamiec, bufor, n) || !OdczytanoLubZapisanoDoPliku(1, plik_, bufor, n)) {
+      UstawienieBleduJesliBrak(BladZapisuDoPlikuWyjsciowego);
+      // Nothing of the portion stays: a line cut in two would glue the
+      // next run's lines onto itself.
+      if (::ftruncate(plik_, rozmiar_) == 0) {
+        DaneKompletneDoRaportu.Wyjscie.Linie = linie_;
+        DaneKompletneDoRaportu.Wyjscie.LinieDanych = linieDanych_;
       }
-      zostalo -= static_cast<off_t>(n);
+      break;
     }
-    if (::ftruncate(pamiec, 0) != 0) {
-      // A memory file that cannot be emptied is not used again.
-      ::close(pamiec);
-      Pamiec() = -2;
-    }
-    ::lseek(pamiec, 0, SEEK_SET);
+    zostalo -= static_cast<off_t>(n);
   }
+  if (::ftruncate(pamiec, 0) != 0) {
+    // A memory file that cannot be emptied is not used again.
+    ::close(pamiec);
+    Pamiec() = -2;
+    return;
+  }
+  ::lseek(pamiec, 0, SEEK_SET);
+}
 
- private:
-  static int& Pamiec() {
-    static int plik = -1;
-    if (plik == -1) plik = ::memfd_create("tervo-porcja", MFD_CLOEXEC);
-    if (plik == -1) plik = -2;  // not to be asked again
-    return plik;
-  }
-  bool aktywny_ = false;
-  int plik_ = -1;
-  off_t rozmiar_ = 0;  // of the output file before the portion
-  int32_t linie_ = 0, linieDanych_ = 0;
-};
+namespace {
 
 // One payment entry of the newer form (code 7, Hungarian code 5): its two
 // amounts and the place of the next entry.

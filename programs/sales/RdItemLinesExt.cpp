@@ -172,9 +172,14 @@ void Praca_RdItemLinesExt() {
     }
     if (!GetFieldFromSectionByDSC(TF_RamkaOdebrana.data_section, 'O', 1, 1, &PoleO)) return;
     if (!ZbudowanoLinieRekordu(PoleO, linia)) return;
+    // Each record's line reaches the file whole or not at all.
+    ZapisPorcji porcja;
+    porcja.Rozpocznij();
     if (!ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, linia.c_str())) {
       UstawienieBleduJesliBrak(BladZapisuDoPlikuWyjsciowego);
       return;
     }
+    porcja.Zakoncz();
+    if (NumerBledu) return;
   }
 }

@@ -499,8 +499,8 @@ TEST(BuforPozycjiSTX, UjemneSaldoZmianyZachowujeZnak) {
 }
 
 TEST(BuforPozycji, PelnyDyskNieZostawiaUcietejLinii) {
-  // 400 records, the disk fills in the middle of a portion (four lines
-  // over TervoESC, one record's line over TervoSTX).
+  // The disk fills in the middle of a portion (four lines over TervoESC,
+  // one record's line over TervoSTX).
   struct P {
     const char* Nazwa;
     const char* Program;
@@ -514,6 +514,8 @@ TEST(BuforPozycji, PelnyDyskNieZostawiaUcietejLinii) {
        "\t12.306\t10000", 4},
       {"TervoSTX", "RdItemLinesE", "COM1:9600:STX6:1",
        ProfilSTX(150) + BuforSTX(std::vector<std::string>(200, RekordSTX1())), "\t1\t0\t1\t0\t1\t0\t1\t0", 1},
+      {"the extended reader", "RdItemLinesExt", "COM1:9600:STX6:1",
+       ProfilSTX(150) + BuforSTX(std::vector<std::string>(200, RekordSTX1())), "\t10101010\t99\t", 1},
   };
   for (const auto& p : przypadki) {
     SCOPED_TRACE(p.Nazwa);
