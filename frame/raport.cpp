@@ -38,7 +38,7 @@ void KopiowanieStrukturyTypDaneLiniiDoRaportu(TypDaneLiniiDoRaportu& cel, const 
   cel.NumerPola = zrodlo.NumerPola;
 }
 
-void KopiowanieStrukturyTypDaneTowaruDoRaportu(TypDaneTowaruDoRaportu& r, int32_t pierwszy, int32_t drugi) {
+void KopiowanieStrukturyTypDaneTowaruDoRaportu(TypDaneTowaruDoRaportu& r, uint32_t pierwszy, uint32_t drugi) {
   r.Numer1 = pierwszy;
   r.Numer2 = drugi;
 }
@@ -71,7 +71,7 @@ bool ZapisanoDoPlikuRaportuNaglowekIDane() {
     std::snprintf(bufor, sizeof bufor, "%" PRId32, l);
     if (!Linia(bufor)) return false;
   }
-  std::snprintf(bufor, sizeof bufor, "%05" PRId32 "\t%05" PRId32, r.Towar.Numer1, r.Towar.Numer2);
+  std::snprintf(bufor, sizeof bufor, "%05" PRIu32 "\t%05" PRIu32, r.Towar.Numer1, r.Towar.Numer2);
   if (!Linia(bufor)) return false;
 
   const bool inny = BladInnegoPliku(NumerBledu);

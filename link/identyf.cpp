@@ -723,7 +723,9 @@ void OdczytanieTypuUrzadzenia() {
     d.MaksymalnyNumerTowaru.Tekst = "?????";
   } else {
     char t[16];
-    std::snprintf(t, sizeof t, "%d", static_cast<int>(d.MaksymalnyNumerTowaru.Wartosc));
+    // A PLU number is unsigned: the highest a TervoSTX device holds may be
+    // above 2^31.
+    std::snprintf(t, sizeof t, "%u", static_cast<uint32_t>(d.MaksymalnyNumerTowaru.Wartosc));
     d.MaksymalnyNumerTowaru.Tekst = t;
   }
   Napis& pelna = d.PelnaNazwa.Tekst;

@@ -79,7 +79,8 @@ constexpr BladBajtu TablicaBledowPotwierdzeniaWOdpowiedzi[] = {
     {0x15, 24}, {0x16, 122}, {0x01, 101},
 };
 
-// The first answer byte of E5h tells how long the answer is.
+// The first answer byte of E5h tells how long the answer is; its bit 6 is
+// the RAM-reset flag of the record and does not change the length.
 constexpr DlugoscRekordu TablicaDlugosciOdpowiedziE5h[] = {
     {0xFA, 43}, {0xFB, 18}, {0xFC, 9}, {0xFD, 1}, {0xFE, 1},
 };
@@ -293,7 +294,7 @@ void OdpowiedzSekwencji(uint8_t kod, uint8_t nConfirm, uint8_t nAnswer, uint8_t 
   if (kod == KodSekwencjiE5h) {
     int dlugosc = 0;
     for (const auto& w : TablicaDlugosciOdpowiedziE5h)
-      if (w.Kod == b) dlugosc = w.Dlugosc;
+      if (w.Kod == (b | 0x40)) dlugosc = w.Dlugosc;
     if (dlugosc == 0) return UstawienieBledu(BladNiepoprawnejOdpowiedzi);
     n = dlugosc;
   }

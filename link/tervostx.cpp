@@ -323,8 +323,9 @@ void SetFrameHeaderForNextCommandId(TFraMe* ramka) {
 void CStringToFrameString(const char* tekst, char dsc, TFraMeString* cel, uint8_t numerPolaWejscia) {
   std::string_view t = tekst ? std::string_view(tekst) : std::string_view();
   cel->dsc = dsc;
-  if (std::any_of(t.begin(), t.end(), ZnakSterujacyRamki)) {
-    // Such a value would break the frame apart: it is refused.
+  cel->pole = numerPolaWejscia;
+  if (std::any_of(t.begin(), t.end(), ZnakSterujacyRamki) || t.size() > DlugoscTekstuTFraMeString) {
+    // Such a value would break the frame apart, or be cut: it is refused.
     cel->UstawTekst({});
     cel->present = 0;
     UstawienieBleduJesliBrak(11);
@@ -345,17 +346,50 @@ void ResetFrameString(TFraMeString* s) {
   s->present = 1;
 }
 
+namespace {
+
+// One part appended: its letter and its text, after the separator when
+// `przed` is set.  False, with nothing appended, when it does not fit.
+bool DolaczonoCzesc(TFraMeString& cel, const TFraMeString& c, char separator, bool przed) {
+  const std::size_t dlugosc = static_cast<std::size_t>(std::max<int32_t>(cel.length, 0)) + (przed ? 1 : 0) +
+                              (c.dsc ? 1 : 0) + static_cast<std::size_t>(std::max<int32_t>(c.length, 0));
+  if (dlugosc > DlugoscTekstuTFraMeString) return false;
+  if (przed) cel.DolaczZnak(separator);
+  if (c.dsc) cel.DolaczZnak(c.dsc);
+  cel.DolaczTekst(c.Widok());
+  return true;
+}
+
+// A request that does not fit is not sent: error 11 naming the input field
+// of the part that did not fit.
+void ZaDlugieZadanie(TFraMeString& cel, const TFraMeString& c) {
+  cel.UstawTekst({});
+  UstawienieBleduJesliBrak(11);
+  if (c.pole != 0 && NumerBledu == 11) DaneKompletneDoRaportu.Wejscie.NumerPola = c.pole;
+}
+
+}  // namespace
+
 void MergeTFraMeStrings(TFraMeString* cel, char dsc, char separator, std::initializer_list<const TFraMeString*> czesci) {
-  TFraMeString wynik;
+  static TFraMeString wynik;  // large: kept out of the stack
+  wynik = TFraMeString{};
+  uint8_t pole = 0;
+  bool pierwsza = true;
   for (const TFraMeString* c : czesci) {
     if (c == nullptr) break;
     if (c->length == 0 && !c->present) continue;
-    if (c->dsc) wynik.DolaczZnak(c->dsc);
-    wynik.DolaczTekst(c->Widok());
-    wynik.DolaczZnak(separator);
+    if (!DolaczonoCzesc(wynik, *c, separator, !pierwsza)) {
+      cel->dsc = dsc;
+      cel->pole = 0;
+      ZaDlugieZadanie(*cel, *c);
+      return;
+    }
+    if (pole == 0) pole = c->pole;
+    pierwsza = false;
   }
   while (wynik.length > 0 && wynik.text[wynik.length - 1] == separator) wynik.text[--wynik.length] = '\0';
   cel->dsc = dsc;
+  cel->pole = pole;
   cel->UstawTekst(wynik.Widok());
 }
 
@@ -364,9 +398,9 @@ void ConcatTFraMeStrings(TFraMeString* cel, char separator, std::initializer_lis
     if (c == nullptr) break;
     if (c->length == 0 && !c->present) continue;
     // The first sub-field of an empty field follows its letter directly.
-    if (cel->length > 0 && cel->text[cel->length - 1] != separator) cel->DolaczZnak(separator);
-    if (c->dsc) cel->DolaczZnak(c->dsc);
-    cel->DolaczTekst(c->Widok());
+    const bool przed = cel->length > 0 && cel->text[cel->length - 1] != separator;
+    if (!DolaczonoCzesc(*cel, *c, separator, przed)) return ZaDlugieZadanie(*cel, *c);
+    if (cel->pole == 0) cel->pole = c->pole;
   }
 }
 

@@ -354,7 +354,8 @@ void SeqHeaderLine(EscCtx& c) {  // 9Dh, 9Eh: one receipt header line
   std::string key = "header." + std::to_string(d[0]);
   auto attr = static_cast<std::uint8_t>(f.Int(key + ".attr", 0));
   long long chars = (attr & 1) ? m / 2 : m;
-  long long len = c.Code() == 0x9E ? 42 : f.Int("header_answer_len", m + 2);
+  // The attribute and 40 characters, whatever the line length.
+  long long len = c.Code() == 0x9E ? 42 : f.Int("header_answer_len", 42);
   Bytes rest{attr};
   Bytes t = Text(f.Get(key, ""), static_cast<std::size_t>(chars));
   rest.insert(rest.end(), t.begin(), t.end());

@@ -802,7 +802,9 @@ void CmdArticleRead(StxCtx& c) {  // ADR
   if (!PluOf(c, plu)) return c.Refuse(12, {"A"});
   Goods* g = TheStore().Find(s, plu);
   if (!g) return c.Refuse(101);
-  std::vector<std::string> f = {"A" + std::to_string(plu),
+  // (fault) the answer names another goods than the one asked
+  const long long skew = s.Fx().Int("adr_plu_skew", 0);
+  std::vector<std::string> f = {"A" + std::to_string(plu + skew),
                                 "B" + g->name,
                                 "C" + std::to_string(g->tax),
                                 "D" + std::to_string(g->group),

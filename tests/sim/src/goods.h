@@ -11,6 +11,7 @@
 //   max_plu N           the highest PLU it can hold
 //   next_plu_skew N     (fault) the next PLU it reports is the PLU + N
 //   adr_field.X TEXT    (fault) field X of every "ADR" answer holds TEXT
+//   adr_plu_skew N      (fault) an "ADR" answer's field A is the PLU + N
 //   conf_groups N       configuration groups held (default 4)
 //   conf_generic yes|no the generic group sequences DFh, DEh (default yes)
 // State: [goods] one line per goods, "PLU key=value ..." (values escaped,
