@@ -204,7 +204,7 @@ std::string StraceMissing() {
     if (scope == "2" || scope == "3")
       how += " (`sysctl kernel.yama.ptrace_scope=1`; 3 holds until the next boot)";
     else
-      how += " (a container needs ptrace allowed by its seccomp profile)";
+      how += " (is the test run itself traced, or does a container's seccomp profile refuse ptrace?)";
     return "strace cannot trace the program it starts (" + (why.empty() ? std::string("no message") : why) + ")" + how;
   }();
   return missing;
