@@ -51,7 +51,9 @@ bool PoprawnaSkladniaParametrowKablaZPlikuKonfiguracji(const char* linia);
 bool JednakoweNumeryKasy(const char* a, const char* b);
 
 // A configuration line with its authorisation sub-field masked (one "*" per
-// character), for every place the line is copied to.
+// character), for every place the line is copied to; the whole of field 5
+// when the association does not tell which sub-field it is.  Any line with
+// a field 5, whatever its mark.
 void ZamaskowanieAutoryzacjiWLiniiKonfiguracji(Napis& linia);
 
 // Decimal digits only, as an unsigned 32-bit number (no sign, no spaces);

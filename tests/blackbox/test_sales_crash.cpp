@@ -41,7 +41,7 @@ using tervo::harness::TempDir;
 constexpr const char* kStrace = "/usr/bin/strace";
 constexpr int kNaStrone = 3;
 
-bool JestStrace() { return ::access(kStrace, X_OK) == 0; }
+using tervo::harness::StraceMissing;
 
 std::string Czytaj(const std::string& sciezka) {
   std::ifstream in(sciezka, std::ios::binary);
@@ -296,7 +296,7 @@ struct PrzebiegRdSales {
 };
 
 TEST(SprzedazPrzerwana, RdSalesZabityWKazdymKrokuNiczegoNieGubiNiDubluje) {
-  if (!JestStrace()) GTEST_SKIP() << "strace is not installed";
+  if (const auto brak = StraceMissing(); !brak.empty()) GTEST_SKIP() << brak;
   std::vector<Wiersz> tabela;
   int zabite = 0, wOknie = 0;
   for (const auto& rodzaj : kRodzajeWywolan) {
@@ -349,7 +349,7 @@ TEST(SprzedazPrzerwana, RdSalesZabityWKazdymKrokuNiczegoNieGubiNiDubluje) {
 // the flag) completes the replacement; killed itself at any of its steps,
 // the run after it still does.
 TEST(SprzedazPrzerwana, OdtworzenieZabiteWKazdymKroku) {
-  if (!JestStrace()) GTEST_SKIP() << "strace is not installed";
+  if (const auto brak = StraceMissing(); !brak.empty()) GTEST_SKIP() << brak;
   std::vector<Wiersz> tabela;
   for (const char* wywolanie : {"openat", "rename", "unlink", "fsync"}) {
     for (int n = 1; n < 100; ++n) {
@@ -392,7 +392,7 @@ TEST(SprzedazPrzerwana, OdtworzenieZabiteWKazdymKroku) {
 // Disk full and I/O errors at every step: the run ends with the error of
 // the failing step, and the next run loses nothing and doubles nothing.
 TEST(SprzedazPrzerwana, BrakMiejscaIBledyWeWyWKazdymKroku) {
-  if (!JestStrace()) GTEST_SKIP() << "strace is not installed";
+  if (const auto brak = StraceMissing(); !brak.empty()) GTEST_SKIP() << brak;
   struct Blad {
     const char* Wywolanie;
     const char* Akcja;
@@ -500,7 +500,7 @@ TEST(SprzedazPrzerwana, UsterkaLiniiWSrodkuStrony) {
 // Two outputs of one name in different directories share the temporary
 // file: the flag says whose it is, and the lock keeps a second run off it.
 TEST(SprzedazPrzerwana, DwaWyjsciaOJednejNazwieSieNieMieszaja) {
-  if (!JestStrace()) GTEST_SKIP() << "strace is not installed";
+  if (const auto brak = StraceMissing(); !brak.empty()) GTEST_SKIP() << brak;
   PrzebiegRdSales p;
   std::filesystem::create_directories(p.s.Dir() / "a");
   std::filesystem::create_directories(p.s.Dir() / "b");
@@ -719,7 +719,7 @@ struct PrzebiegCyklu {
 };
 
 TEST(SprzedazPrzerwana, RdSalesCycleZabityWKazdymKrokuNiczegoNieGubiNiDubluje) {
-  if (!JestStrace()) GTEST_SKIP() << "strace is not installed";
+  if (const auto brak = StraceMissing(); !brak.empty()) GTEST_SKIP() << brak;
   std::vector<Wiersz> tabela;
   int zabite = 0, wOknie = 0;
   for (const auto& rodzaj : kRodzajeWywolan) {
@@ -784,7 +784,7 @@ namespace {
 // be removed) reaches the report and the transmission log, as it reaches
 // the exit status.
 TEST(RdSalesCycleSTX, BladPoOstatnimKrokuWRaporcieIWLogu) {
-  if (!JestStrace()) GTEST_SKIP() << "strace is not installed";
+  if (const auto brak = StraceMissing(); !brak.empty()) GTEST_SKIP() << brak;
   PrzebiegCyklu p;
   p.s.Write("TRANS.TXT", "");
   auto w =
