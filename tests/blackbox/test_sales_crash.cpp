@@ -619,7 +619,7 @@ std::vector<std::string> BledyKolejnosci(const std::string& log, const std::stri
 constexpr const char* kWywolaniaPlikow = "write,copy_file_range,fdatasync,rename,renameat,renameat2,unlink,unlinkat";
 
 TEST(ZapisTrwaly, PlikTymczasowyIKatalogZsynchronizowaneWokolZamiany) {
-  if (!JestStrace()) GTEST_SKIP() << "strace is not installed";
+  if (const auto brak = StraceMissing(); !brak.empty()) GTEST_SKIP() << brak;
   PrzebiegRdSales p;
   // Nothing injected: the call is never met so often.
   auto w = UruchomZeStrace(p.s, {"fsync", 65535, "error=EIO", {}, kWywolaniaPlikow}, "RdSales", {"WE.TXT", "WY.TXT"});
@@ -636,7 +636,7 @@ TEST(ZapisTrwaly, PlikTymczasowyIKatalogZsynchronizowaneWokolZamiany) {
 // error of that step, the page is not put in place (no rename follows), the
 // output holds what earlier pages committed, and the next run loses nothing.
 TEST(ZapisTrwaly, BladSynchronizacjiNiczegoNieZastepuje) {
-  if (!JestStrace()) GTEST_SKIP() << "strace is not installed";
+  if (const auto brak = StraceMissing(); !brak.empty()) GTEST_SKIP() << brak;
   for (int n = 1;; ++n) {
     SCOPED_TRACE("sync of the temporary file #" + std::to_string(n));
     PrzebiegRdSales p;
@@ -671,7 +671,7 @@ TEST(ZapisTrwaly, BladSynchronizacjiNiczegoNieZastepuje) {
 // An output written in place: an I/O error on the sync of the closed output
 // is error 17, named in the report, and not a success.
 TEST(ZapisTrwaly, BladSynchronizacjiWyjsciaToBlad17) {
-  if (!JestStrace()) GTEST_SKIP() << "strace is not installed";
+  if (const auto brak = StraceMissing(); !brak.empty()) GTEST_SKIP() << brak;
   auto przebieg = [](int n, Shop& s) {
     PodlaczPrzezTCP(s, RejestrESC(116, 2));
     s.WriteInput("WE.TXT", "1");
