@@ -3,6 +3,7 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -70,6 +72,68 @@ inline void StopDevice(Device& d) {
   int st = 0;
   waitpid(d.pid, &st, 0);
   d.pid = -1;
+}
+
+// A program of the suite run in `dir` to its end: its exit status, wall
+// time and CPU time (user and system).
+struct Run {
+  int status = -1;
+  double wallS = 0;
+  double cpuS = 0;
+};
+
+inline Run RunProgram(const fs::path& bin, const fs::path& dir, const std::vector<std::string>& args) {
+  Run r;
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    std::vector<std::string> a = args;
+    a[0] = (bin / a[0]).string();
+    std::vector<char*> argv;
+    for (auto& s : a) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int st = 0;
+  struct rusage ru {};
+  wait4(pid, &st, 0, &ru);
+  r.wallS = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  r.cpuS = static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+           static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+// The exchanges of a simulator transcript in order, each as its kind and
+// code ("esc BD", "stx ADR").
+inline std::vector<std::string> ExchangeList(const fs::path& transcript) {
+  std::vector<std::string> v;
+  std::ifstream in(transcript);
+  std::string l;
+  while (std::getline(in, l)) {
+    std::size_t p = l.find("# exchange ");
+    if (p == std::string::npos) continue;
+    std::istringstream w(l.substr(p + 11));
+    std::string n, kind, code;
+    w >> n >> kind >> code;
+    v.push_back(kind + " " + code);
+  }
+  return v;
+}
+
+// The same counted by kind and code.
+inline std::map<std::string, long> Exchanges(const fs::path& transcript) {
+  std::map<std::string, long> m;
+  for (const auto& e : ExchangeList(transcript)) ++m[e];
+  return m;
+}
+
+inline long Total(const std::map<std::string, long>& m) {
+  long t = 0;
+  for (const auto& [k, v] : m) t += v;
+  return t;
 }
 
 }  // namespace tervo_bench

@@ -17,7 +17,8 @@ struct WierszHasel {
 
 // One row per program whose input or output lines hold a password field.
 constexpr WierszHasel TablicaPolHasel[] = {
-    {"", {}},  // placeholder: the cashier programs add their rows here
+    {"WrCashierDefs", {{3}, {}}},  // n, name, password, number
+    {"RdCashierDefs", {{}, {3}}},  // n, name, password, number, flag
     // The raw senders: what their lines hide depends on the request they name.
     {"SendSequences", {{}, {}, MaskowanieLiniiSendSequences}},
     {"PushFramesEven", {{}, {}, MaskowanieLiniiPushFrames}},
@@ -35,12 +36,17 @@ PolaHasel PolaHaselProgramu(const char* nazwa) {
 }
 
 void ZamaskowanieHaselWLinii(Napis& linia, const uint8_t (&pola)[4]) {
-  if (linia.empty() || linia[0] != ZnakRozpoczynajacyDane) return;
   bool jest = false;
   for (uint8_t p : pola) jest = jest || p != 0;
-  if (!jest) return;
+  if (!jest || linia.empty()) return;
+  // Every line, whatever its mark: a malformed line copied into the report
+  // or a line kept as a comment holds the same fields.  The mark itself is
+  // not part of field 1.
+  const char pierwszy = linia[0];
+  const bool znak = pierwszy == ZnakRozpoczynajacyDane || pierwszy == ZnakRozpoczynajacyNaglowek ||
+                    pierwszy == ZnakRozpoczynajacyKomentarz;
   unsigned pole = 1;
-  for (std::size_t i = 1; i < linia.size(); ++i) {
+  for (std::size_t i = znak ? 1 : 0; i < linia.size(); ++i) {
     char c = linia[i];
     if (c == ZnakOddzielajacyDane) {
       ++pole;
@@ -56,7 +62,7 @@ void ZamaskowanieHaselWLinii(Napis& linia, const uint8_t (&pola)[4]) {
 
 void ZamaskowanieHaselWLiniiPliku(Napis& linia, bool wyjscie) {
   ZamaskowanieHaselWLinii(linia, wyjscie ? AktualnePolaHasel.Wyjscie : AktualnePolaHasel.Wejscie);
-  if (AktualnePolaHasel.WedlugTresci && !linia.empty() && linia[0] == ZnakRozpoczynajacyDane)
+  if (AktualnePolaHasel.WedlugTresci && !linia.empty())
     AktualnePolaHasel.WedlugTresci(linia, wyjscie);
 }
 

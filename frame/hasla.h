@@ -22,8 +22,8 @@ extern PolaHasel AktualnePolaHasel;
 // The password fields of a program by its name (none for most programs).
 PolaHasel PolaHaselProgramu(const char* nazwa);
 
-// Masks the password fields of a data line ("$" and TAB-separated fields);
-// any other line is left as it is.
+// Masks the password fields of a line (TAB-separated fields after its mark),
+// whatever the line's mark: data, header, comment or a malformed line.
 void ZamaskowanieHaselWLinii(Napis& linia, const uint8_t (&pola)[4]);
 // The fields and the content masks of the running operation.
 void ZamaskowanieHaselWLiniiPliku(Napis& linia, bool wyjscie);

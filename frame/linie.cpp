@@ -19,6 +19,7 @@ Napis KoniecLiniiTekstu("\r\n");
 uint8_t OdczytanaLiniaBylaZakonczonaZnakiemKoncaLinii = 1;
 uint8_t OdczytanaLiniaZawieralaTylkoZnakKoncaLinii = 0;
 uint8_t OdczytanaLiniaBylaZaDluga = 0;
+uint8_t OdczytPlikuNieUdalSie = 0;
 uint8_t LicznikLiniiNaglowkaZPlikuWejsciowego = 0;
 
 namespace {
@@ -38,6 +39,7 @@ bool OdczytanoZPlikuLinie(int plik, Napis& tekst) {
   tekst.Ustaw({});
   OdczytanaLiniaZawieralaTylkoZnakKoncaLinii = 0;
   OdczytanaLiniaBylaZaDluga = 0;
+  OdczytPlikuNieUdalSie = 0;
   auto& r = DaneKompletneDoRaportu;
   const bool komentarze = PlikKomentarzy != -1 && plik == PlikKomentarzy;
   if (!komentarze) {
@@ -72,6 +74,7 @@ bool OdczytanoZPlikuLinie(int plik, Napis& tekst) {
   while (!koniecLinii) {
     const unsigned char* dane = nullptr;
     ssize_t ile = BuforOdczytuPodglad(plik, &dane);
+    if (ile < 0) OdczytPlikuNieUdalSie = 1;
     if (ile <= 0) break;  // the end of the file, or a failed read
     OdczytanaLiniaBylaZakonczonaZnakiemKoncaLinii = 0;
     const std::size_t n = static_cast<std::size_t>(ile);

@@ -167,9 +167,7 @@ void KopiaPlikuDoArchiwum(const char* zrodlo, const char* nazwaWArchiwum, Maskow
       switch (maska) {
         case Maskowanie::Wejscie: ZamaskowanieHaselWLiniiPliku(linia, false); break;
         case Maskowanie::Wyjscie: ZamaskowanieHaselWLiniiPliku(linia, true); break;
-        case Maskowanie::Konfiguracja:
-          if (!linia.empty() && linia[0] == '$') ZamaskowanieAutoryzacjiWLiniiKonfiguracji(linia);
-          break;
+        case Maskowanie::Konfiguracja: ZamaskowanieAutoryzacjiWLiniiKonfiguracji(linia); break;
         case Maskowanie::Brak: break;
       }
       if (!zapis->Linia(linia)) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "frame/io_util.h"
+#include "frame/syspliki.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ void DolaczenieTekstu(Napis& linia, const ArgumentPrintf& a) {
 
 void ToFile(const char* sciezka, std::string_view tekst) {
   if (sciezka == nullptr) return;
-  const int plik = ::open(sciezka, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0640);
+  const int plik = Moje_open(sciezka, O_WRONLY | O_CREAT | O_APPEND);
   if (plik < 0) return;
   if (ZapisanoWszystko(plik, tekst)) ZapisanoWszystko(plik, "\n");
   ::close(plik);

@@ -38,7 +38,7 @@ void KopiowanieStrukturyTypDaneLiniiDoRaportu(TypDaneLiniiDoRaportu& cel, const 
   cel.NumerPola = zrodlo.NumerPola;
 }
 
-void KopiowanieStrukturyTypDaneTowaruDoRaportu(TypDaneTowaruDoRaportu& r, int32_t pierwszy, int32_t drugi) {
+void KopiowanieStrukturyTypDaneTowaruDoRaportu(TypDaneTowaruDoRaportu& r, uint32_t pierwszy, uint32_t drugi) {
   r.Numer1 = pierwszy;
   r.Numer2 = drugi;
 }
@@ -46,13 +46,19 @@ void KopiowanieStrukturyTypDaneTowaruDoRaportu(TypDaneTowaruDoRaportu& r, int32_
 namespace {
 
 // Errors whose cause lies in the configuration, modem configuration or
-// type-cache file: line 10 then shows that file's line.
-constexpr uint8_t BledyInnegoPliku[] = {13, 14, 15, 16, 28, 60};
+// type-cache file: line 10 then shows that file's line.  A line of the
+// configuration file gets its authorisation masked.
+struct BladInnegoPliku {
+  uint8_t numer;
+  bool konfiguracja;
+};
+constexpr BladInnegoPliku BledyInnegoPliku[] = {{13, true}, {14, true}, {15, true},
+                                                {16, true}, {28, false}, {60, false}};
 
-bool BladInnegoPliku(uint8_t numer) {
-  for (uint8_t b : BledyInnegoPliku)
-    if (b == numer) return true;
-  return false;
+const BladInnegoPliku* InnyPlikBledu(uint8_t numer) {
+  for (const auto& b : BledyInnegoPliku)
+    if (b.numer == numer) return &b;
+  return nullptr;
 }
 
 // The report's data lines are written through the data-line writer, so they
@@ -71,16 +77,16 @@ bool ZapisanoDoPlikuRaportuNaglowekIDane() {
     std::snprintf(bufor, sizeof bufor, "%" PRId32, l);
     if (!Linia(bufor)) return false;
   }
-  std::snprintf(bufor, sizeof bufor, "%05" PRId32 "\t%05" PRId32, r.Towar.Numer1, r.Towar.Numer2);
+  std::snprintf(bufor, sizeof bufor, "%05" PRIu32 "\t%05" PRIu32, r.Towar.Numer1, r.Towar.Numer2);
   if (!Linia(bufor)) return false;
 
-  const bool inny = BladInnegoPliku(NumerBledu);
+  const BladInnegoPliku* inny = InnyPlikBledu(NumerBledu);
   const TypDaneLiniiDoRaportu& dane = inny ? r.Inny : r.Wejscie;
   Napis tekst = dane.Tekst;
-  if (inny) {
-    ZamaskowanieAutoryzacjiWLiniiKonfiguracji(tekst);
-  } else {
+  if (inny == nullptr) {
     ZamaskowanieHaselWLiniiPliku(tekst, false);
+  } else if (inny->konfiguracja) {
+    ZamaskowanieAutoryzacjiWLiniiKonfiguracji(tekst);
   }
   Napis linia;
   std::snprintf(bufor, sizeof bufor, "%" PRId32 "\t%u\t", dane.Linie, static_cast<unsigned>(dane.NumerPola));

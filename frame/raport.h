@@ -14,8 +14,8 @@ struct TypDaneLiniiDoRaportu {
 };
 
 struct TypDaneTowaruDoRaportu {
-  int32_t Numer1 = 0;
-  int32_t Numer2 = 0;
+  uint32_t Numer1 = 0;  // PLU numbers: unsigned 32-bit
+  uint32_t Numer2 = 0;
 };
 
 struct TypDaneKompletneDoRaportu {
@@ -33,7 +33,7 @@ void ZerowanieStrukturyTypDaneKompletneDoRaportu(TypDaneKompletneDoRaportu& r);
 void ZerowanieStrukturyTypDaneLiniiDoRaportu(TypDaneLiniiDoRaportu& r);
 void KopiowanieStrukturyTypDaneLiniiDoRaportu(TypDaneLiniiDoRaportu& cel, const TypDaneLiniiDoRaportu& zrodlo);
 void ZerowanieStrukturyTypDaneTowaruDoRaportu(TypDaneTowaruDoRaportu& r);
-void KopiowanieStrukturyTypDaneTowaruDoRaportu(TypDaneTowaruDoRaportu& r, int32_t pierwszy, int32_t drugi);
+void KopiowanieStrukturyTypDaneTowaruDoRaportu(TypDaneTowaruDoRaportu& r, uint32_t pierwszy, uint32_t drugi);
 
 // Writes the three header lines and the eight data lines to the open report
 // file PlikRaportu; false at the first line that cannot be written.

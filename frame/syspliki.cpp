@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,14 +40,48 @@ int FlagiTrybu(int tryb) {
   return O_RDONLY;
 }
 
+// The character devices that may stand for a file: the memory devices that
+// never block and hold nothing (null, zero, full; major number 1).
+constexpr unsigned UrzadzeniaPamieciGlowny = 1;
+constexpr unsigned UrzadzeniaPamieciPoboczne[] = {3, 5, 7};
+
+// What the suite reads and writes as a file: a regular file, or one of the
+// memory devices.  A FIFO, a socket, a directory or a terminal is refused:
+// reading or writing it could wait for ever, or read garbage as data.
+bool DozwolonyRodzajPliku(const struct stat& st) {
+  if (S_ISREG(st.st_mode)) return true;
+  if (!S_ISCHR(st.st_mode) || major(st.st_rdev) != UrzadzeniaPamieciGlowny) return false;
+  for (unsigned m : UrzadzeniaPamieciPoboczne)
+    if (minor(st.st_rdev) == m) return true;
+  return false;
+}
+
 }  // namespace
 
-int Moje_fopen(const char* sciezka, int tryb) {
+int Moje_open(const char* sciezka, int flagi) {
   if (sciezka == nullptr || *sciezka == '\0') return -1;
+  // Look before opening, so that nothing else (a device, a FIFO) is ever
+  // opened, and open without blocking, so that a FIFO put in the file's
+  // place in between cannot hold the run either; then look again at what
+  // was opened.
+  struct stat st {};
+  if (::stat(sciezka, &st) == 0 && !DozwolonyRodzajPliku(st)) return -1;
   int fd;
   do {
-    fd = ::open(sciezka, FlagiTrybu(tryb) | O_CLOEXEC, PrawaNowegoPliku);
+    fd = ::open(sciezka, flagi | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, PrawaNowegoPliku);
   } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -1;
+  const int stan = ::fcntl(fd, F_GETFL);
+  if (::fstat(fd, &st) != 0 || !DozwolonyRodzajPliku(st) || stan < 0 ||
+      ::fcntl(fd, F_SETFL, stan & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int Moje_fopen(const char* sciezka, int tryb) {
+  int fd = Moje_open(sciezka, FlagiTrybu(tryb));
   if (fd >= 0) BuforOdczytuZapomnij(fd);
   return fd;
 }

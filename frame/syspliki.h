@@ -16,6 +16,10 @@ extern char ZnakRozdzielajacyWNazwachKartotek;         // '/'
 extern char ZnakRozdzielajacyNazweIRozszerzeniePliku;  // '.'
 extern char ZnakRozdzielajacyNapedISciezkePliku;       // ':'
 
+// Opens a regular file (or a memory device such as /dev/null) with the
+// given open flags and permission 0640 for a created file, never blocking
+// and never opening anything else; -1 on failure.
+int Moje_open(const char* sciezka, int flagi);
 int Moje_fopen(const char* sciezka, int tryb);
 int Moje_fclose(int plik);
 void Moje_fflush(int plik);

@@ -346,6 +346,10 @@ bool OdczytanoTypUrzadzeniaIKontrolerowProtokolemTervoSTX() {
   // A TervoESC device that did not answer the trial of this operation is
   // not asked again: the printer facts take that answer as it is.
   if (ProbaTervoSTXNieudana && !PodTervoSTX()) return NumerBledu == 0;
+  // Behind the modem controller only TervoESC sequences travel: a TervoSTX
+  // frame would be answered from the controller's last answer.  Its facts
+  // stay unknown and nothing is sent.
+  if (TypProtokoluTransmisji == ProtokolTervoESCWRamkachKontrolera) return NumerBledu == 0;
   if (NumerBledu != 0) return false;
 
   TFraMeString daszek;
@@ -719,7 +723,9 @@ void OdczytanieTypuUrzadzenia() {
     d.MaksymalnyNumerTowaru.Tekst = "?????";
   } else {
     char t[16];
-    std::snprintf(t, sizeof t, "%d", static_cast<int>(d.MaksymalnyNumerTowaru.Wartosc));
+    // A PLU number is unsigned: the highest a TervoSTX device holds may be
+    // above 2^31.
+    std::snprintf(t, sizeof t, "%u", static_cast<uint32_t>(d.MaksymalnyNumerTowaru.Wartosc));
     d.MaksymalnyNumerTowaru.Tekst = t;
   }
   Napis& pelna = d.PelnaNazwa.Tekst;

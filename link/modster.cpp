@@ -297,7 +297,10 @@ void OdbiorRamki(Zrodlo&& zrodlo) {
   int32_t ilePrzed = 0;
   int32_t zgodnych = 0;
   uint8_t b = 0;
+  // The hunt is bounded in time as well as in bytes.
+  const TerminCalkowity termin;
   while (zgodnych < DlugoscSynchronizacji) {
+    if (OdebranoCoNajmniejJedenBajtZModemu && termin.Minal()) return UstawienieBledu(BladSumyCRCOdpowiedzi);
     if (!zrodlo(&b)) return;
     OdebranoCoNajmniejJedenBajtZModemu = 1;
     if (b == Synchronizacja[zgodnych]) {

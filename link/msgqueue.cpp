@@ -78,9 +78,12 @@ bool WykonanoRozkazSerwera(char kod) {
       MsgToServer_('O', DaneKompletneDoRaportu.Wyjscie.LinieDanych);
       break;
     case 'r':
+      // The line was left to other programs, which may have changed its
+      // settings or selected another channel: it is opened and set up again,
+      // also when the transport is otherwise kept open (the sales cycle).
       if (FunkcjaWStanieUspienia) {
         WykonywanieRozkazuSerwera = true;
-        InicjujKompletniePortSzeregowy();
+        PonowneOtwarcieTransportu();
         WykonywanieRozkazuSerwera = false;
         if (NumerBledu != 0) return false;
       }
@@ -88,7 +91,7 @@ bool WykonanoRozkazSerwera(char kod) {
       MsgToServer_('R', 0);
       break;
     case 's':
-      if (!FunkcjaWStanieUspienia) OdinicjujPortSzeregowy();
+      if (!FunkcjaWStanieUspienia) ZamkniecieTransportuBezwarunkowe();
       FunkcjaWStanieUspienia = 1;
       MsgToServer_('S', 0);
       break;
@@ -161,7 +164,9 @@ void ObslugaKomunikatowZSerweraKasowewgo() {
   for (;;) {
     char kod = 0;
     if (FunkcjaWStanieUspienia) {
-      // Suspended: sleep in the queue until the server's next command.
+      // Suspended: sleep in the queue until the server's next command.  A
+      // program started suspended does not hold the line meanwhile.
+      if (ZainicjowanoPortSzeregowy) ZamkniecieTransportuBezwarunkowe();
       KomunikatSerweraKasowego k{};
       int r = OdebranoKomunikat(WlasnyPid(), true, &k);
       if (r < 0) {

@@ -263,15 +263,11 @@ bool OdczytanoLinieNaglowka() {
   for (uint8_t i = 1; i <= n; ++i) {
     auto& l = D().LinieNaglowka[i];
     if (l.Znana) continue;
-    uint8_t kod = KodLiniiNaglowka;
-    int odpowiedz = m + 2;
-    if (DrukarkaFruvaFPolska()) {
-      kod = KodLiniiNaglowkaFruvaF;
-      odpowiedz = DlugoscOdpowiedziLiniiDlugiej;
-    } else if (KasaPralPolska() || KasaVoskPolska()) {
-      odpowiedz = DlugoscOdpowiedziLiniiDlugiej;
-    }
-    odpowiedz = std::min(odpowiedz, 255);
+    // The answer is the attribute and 40 characters on every device,
+    // whatever the device's line length (the program that lists the header
+    // lines reads the same answer): a shorter line is padded by the device.
+    const uint8_t kod = DrukarkaFruvaFPolska() ? KodLiniiNaglowkaFruvaF : KodLiniiNaglowka;
+    const int odpowiedz = DlugoscOdpowiedziLiniiDlugiej;
     BajtyDoPoslania[1] = i;
     PoslanieSekwencjiSterujacej(kod, 1, 1, static_cast<uint8_t>(odpowiedz));
     if (NumerBledu == 101) {

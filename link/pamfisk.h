@@ -3,6 +3,12 @@
 
 #include <cstdint>
 
+// The first byte of an empty or damaged fiscal record (FFh, FEh, and the
+// same with the RAM-reset flag 40h clear): such a record carries no check
+// sum, and on a device whose record answers begin with a status it stands
+// in the place of the status.
+constexpr bool PierwszyBajtPustegoRekorduFiskalnego(uint8_t b) { return (b | 0x41) == 0xFF; }
+
 bool UstalonoWielkoscPamieciFiskalnej();
 bool UstalonoMaxNrRekorduObjetegoSumaKontrolna();
 // TervoSTX: the int32 fact; TervoESC: the byte fact.

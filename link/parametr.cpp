@@ -61,7 +61,9 @@ constexpr Skojarzenie TablicaSkojarzen[] = {
     /* 5 */ {ProtokolTervoESCWRamkachKontrolera, Odmowa, TransportTCPIP, 1, 1, 4},
     /* 6 */ {ProtokolTervoESC, ProtokolTervoSTX, TransportTCPIP, 1, 0, 4},
     /* 7 */ {ProtokolTervoESCWRamkachKontrolera, Odmowa, TransportPortSzeregowy, 1, 1, 4},
-    /* 8 */ {ProtokolTervoESCWRamkachKontrolera, Odmowa, TransportModem, 2, 1, 16},
+    // The controller's frame flags carry the channel in three bits: MUX8
+    // channels 9 to 16 would reach channels 1 to 8 and are refused.
+    /* 8 */ {ProtokolTervoESCWRamkachKontrolera, Odmowa, TransportModem, 2, 1, 8},
 };
 constexpr int LiczbaSkojarzen = sizeof TablicaSkojarzen / sizeof TablicaSkojarzen[0];
 
@@ -87,7 +89,8 @@ bool NaLiscie(int32_t v, const int32_t (&lista)[N]) {
   return false;
 }
 
-// Decimal digits only, as an unsigned number (no sign, no spaces).
+}  // namespace
+
 bool LiczbaDziesietna(std::string_view t, uint32_t* wynik) {
   if (t.empty() || t.size() > 10) return false;
   uint64_t v = 0;
@@ -99,6 +102,8 @@ bool LiczbaDziesietna(std::string_view t, uint32_t* wynik) {
   *wynik = static_cast<uint32_t>(v);
   return true;
 }
+
+namespace {
 
 // A word followed by a decimal number, as "COM1" or "MUX4".
 bool SlowoZLiczba(std::string_view t, std::string_view slowo, uint32_t* liczba) {
@@ -137,20 +142,27 @@ bool LiczbaSlowa(const Napis& pole, int32_t* wynik) {
 bool LiczbaBajtu(const Napis& pole, uint8_t* wynik) { return PoprawnaLiczbaTypuByte(pole, wynik); }
 
 // Which sub-field of field 5 holds the controller authorisation, for an
-// association (0: none).
+// association: 2 on the modem line, 5 on TCP/IP, 1 on a cable to the
+// controller.  0 when it cannot be told: a mistyped or refused word, a
+// number beyond the table, or a transport that reads no field 5; the whole
+// field is then masked, whatever was meant.
 int PoddanaAutoryzacji(std::string_view skojarzenie) {
   Napis s(skojarzenie);
   WstepnePrzetworzenieLiniiTekstu(s);
   bool stx = false;
   uint32_t k = 0;
-  if (!SlowoSkojarzenia(s, &stx, &k)) return 0;
-  if (k == 2 || k == 8) return 2;
-  if (k == 5 || k == 6) return 5;
-  if (k == 7 && !stx) return 1;
+  if (!SlowoSkojarzenia(s, &stx, &k) || k >= LiczbaSkojarzen) return 0;
+  const Skojarzenie& sk = TablicaSkojarzen[k];
+  const int32_t protokol = stx ? sk.protokolSTX : sk.protokolMUX;
+  if (protokol == Odmowa) return 0;
+  if (sk.transport == TransportModem) return 2;
+  if (sk.transport == TransportTCPIP) return 5;
+  if (protokol == ProtokolTervoESCWRamkachKontrolera) return 1;
   return 0;
 }
 
-// Replaces every character of sub-field n of a text by "*".
+// Replaces every character of sub-field n of a text by "*"; n = 0: of every
+// sub-field (the separators stay).
 void ZamaskowaniePoddanej(Napis& pole, int n) {
   int numer = 1;
   for (std::size_t i = 0; i < pole.size(); ++i) {
@@ -158,7 +170,7 @@ void ZamaskowaniePoddanej(Napis& pole, int n) {
       ++numer;
       continue;
     }
-    if (numer == n) pole.UstawZnak(i, '*');
+    if (n == 0 || numer == n) pole.UstawZnak(i, '*');
   }
 }
 
@@ -330,28 +342,25 @@ bool JednakoweNumeryKasy(const char* a, const char* b) {
 }
 
 void ZamaskowanieAutoryzacjiWLiniiKonfiguracji(Napis& linia) {
+  // Every line that has a field 5, whatever its first character: a line
+  // kept as a comment or a malformed line may still hold an authorisation.
+  // The fields are taken apart without the checkers, which would note the
+  // field number in the run's report.
   std::string_view t = linia.Widok();
-  const std::size_t przesuniecie = !t.empty() && t[0] == ZnakRozpoczynajacyDane ? 1 : 0;
-  std::string_view pola = t.substr(przesuniecie);
-  Napis skojarzenie;
-  if (!NapisZawieraDana(pola, 2, skojarzenie)) return;
-  const int n = PoddanaAutoryzacji(skojarzenie);
-  if (n == 0) return;
-  // Find field 5 and mask its sub-field n in place.
   std::size_t poczatek = 0;
-  int numer = 1;
-  for (std::size_t i = 0; i < pola.size() && numer < 5; ++i)
-    if (pola[i] == ZnakOddzielajacyDane) {
-      ++numer;
-      poczatek = i + 1;
-    }
-  if (numer != 5) return;
-  std::size_t koniec = pola.find(ZnakOddzielajacyDane, poczatek);
-  if (koniec == std::string_view::npos) koniec = pola.size();
-  Napis pole5(pola.substr(poczatek, koniec - poczatek));
-  ZamaskowaniePoddanej(pole5, n);
+  for (int numer = 1; numer < 5; ++numer) {
+    const std::size_t tab = t.find(ZnakOddzielajacyDane, poczatek);
+    if (tab == std::string_view::npos) return;
+    poczatek = tab + 1;
+  }
+  std::size_t koniec = t.find(ZnakOddzielajacyDane, poczatek);
+  if (koniec == std::string_view::npos) koniec = t.size();
+  Napis skojarzenie;
+  NapisZawieraPodnapis(t, 2, ZnakOddzielajacyDane, skojarzenie);
+  Napis pole5(t.substr(poczatek, koniec - poczatek));
+  ZamaskowaniePoddanej(pole5, PoddanaAutoryzacji(skojarzenie));
   for (std::size_t i = 0; i < pole5.size(); ++i)
-    if (pole5[i] == '*') linia.UstawZnak(przesuniecie + poczatek + i, '*');
+    if (pole5[i] == '*') linia.UstawZnak(poczatek + i, '*');
 }
 
 void UstalenieParametrowTransmisji() {

@@ -51,5 +51,11 @@ bool PoprawnaSkladniaParametrowKablaZPlikuKonfiguracji(const char* linia);
 bool JednakoweNumeryKasy(const char* a, const char* b);
 
 // A configuration line with its authorisation sub-field masked (one "*" per
-// character), for every place the line is copied to.
+// character), for every place the line is copied to; the whole of field 5
+// when the association does not tell which sub-field it is.  Any line with
+// a field 5, whatever its mark.
 void ZamaskowanieAutoryzacjiWLiniiKonfiguracji(Napis& linia);
+
+// Decimal digits only, as an unsigned 32-bit number (no sign, no spaces);
+// false for anything else or a value beyond 32 bits.
+bool LiczbaDziesietna(std::string_view t, uint32_t* wynik);

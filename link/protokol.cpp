@@ -62,17 +62,6 @@ void UstawieniaSondySTX() {
   KontrolowacStanLiniiCTS = 0;
 }
 
-// Closes and opens the transport with the settings now in force, also when
-// the transport is otherwise kept open across operations.
-void PonowneOtwarcieTransportu() {
-  const uint8_t pozostawiac = PozostawiacOtwartyPortSzeregowy;
-  PozostawiacOtwartyPortSzeregowy = 0;
-  OdinicjujPortSzeregowy();
-  PozostawiacOtwartyPortSzeregowy = pozostawiac;
-  InicjujKompletniePortSzeregowy();
-  if (NumerBledu == 0 && !ZainicjowanoPortSzeregowy) UstawienieBledu(62);
-}
-
 bool SondaESC() {
   PonowneOtwarcieTransportu();
   if (NumerBledu != 0) return false;

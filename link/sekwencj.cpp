@@ -79,7 +79,8 @@ constexpr BladBajtu TablicaBledowPotwierdzeniaWOdpowiedzi[] = {
     {0x15, 24}, {0x16, 122}, {0x01, 101},
 };
 
-// The first answer byte of E5h tells how long the answer is.
+// The first answer byte of E5h tells how long the answer is; its bit 6 is
+// the RAM-reset flag of the record and does not change the length.
 constexpr DlugoscRekordu TablicaDlugosciOdpowiedziE5h[] = {
     {0xFA, 43}, {0xFB, 18}, {0xFC, 9}, {0xFD, 1}, {0xFE, 1},
 };
@@ -293,7 +294,7 @@ void OdpowiedzSekwencji(uint8_t kod, uint8_t nConfirm, uint8_t nAnswer, uint8_t 
   if (kod == KodSekwencjiE5h) {
     int dlugosc = 0;
     for (const auto& w : TablicaDlugosciOdpowiedziE5h)
-      if (w.Kod == b) dlugosc = w.Dlugosc;
+      if (w.Kod == (b | 0x40)) dlugosc = w.Dlugosc;
     if (dlugosc == 0) return UstawienieBledu(BladNiepoprawnejOdpowiedzi);
     n = dlugosc;
   }
@@ -349,6 +350,14 @@ bool TajnyWedlugTablicy(const TajneBajty* tablica, std::size_t ile, uint8_t kod,
   return false;
 }
 
+// The controller behind TCP/IP is still to be told the line parameters.
+bool ParametryKontroleraDoWyslania() {
+  return TypTransportuTransmisji == TransportTCPIP && TypProtokoluTransmisji == ProtokolTervoESCWRamkachKontrolera &&
+         UstawicDodatkoweParametryKontroleraModemuDlaTCP;
+}
+// Sending them failed in the attempt that runs.
+bool BladParametrowKontrolera = false;
+
 void WyslanieParametrowKontroleraTCP() {
   int szybkosc = -1;
   for (const auto& s : TablicaIndeksowSzybkosci)
@@ -387,9 +396,21 @@ void AutoryzacjaPoNAK(const uint8_t* zapisaneDane, uint8_t kod, uint8_t nConfirm
   PoslanieSekwencjiSterujacej(KodSekwencjiWyzwania, 27, 0, 0);
   if (NumerBledu != 0 && !Zawiera(BledyWyzwaniaBezOdczytu, NumerBledu)) {
     WyczyszczenieStanuBledu();
-    // What the device still sends is read and dropped (and logged).
+    // What the device still sends is read and dropped (and logged), until
+    // the line falls silent.  A line that does not within the bounds in
+    // bytes and in time leaves nothing to answer: the bytes of the challenge
+    // are stale, and the authorisation ends with 23.
     LogTransmisji.Wyczysc();
-    for (int i = 0; i < MaksymalnieOdrzuconychBajtow && NumerBledu == 0; ++i) BajtOdebranyZUrzadzenia();
+    const TerminCalkowity termin;
+    int odrzucone = 0;
+    while (NumerBledu == 0) {
+      if (odrzucone >= MaksymalnieOdrzuconychBajtow || termin.Minal()) {
+        UstawienieBledu(BladNiepoprawnejOdpowiedzi);
+        break;
+      }
+      BajtOdebranyZUrzadzenia();
+      ++odrzucone;
+    }
     ZapisanieLogaTransmisjiDoPlikowWewn(LogTransmisji);
     LogTransmisji.Wyczysc();
     if (Zawiera(BledyTimeoutuOdbioru, NumerBledu)) {
@@ -526,6 +547,16 @@ void OgolnePoslanieSekwencjiSterujacej(uint8_t tryb, uint8_t kod, uint8_t nConfi
 void PoslanieSekwencjiSterujacejBezRetransmisji(uint8_t kod, uint8_t nConfirm, uint8_t nSend, uint8_t nAnswer) {
   ObslugaKomunikatowZSerweraKasowewgo();
   if (NumerBledu != 0) return;
+  // After the poll: a resume carried out there has opened the transport
+  // again, and the controller is told the line parameters before the
+  // sequence goes out.
+  if (ParametryKontroleraDoWyslania()) {
+    WyslanieParametrowKontroleraTCP();
+    if (NumerBledu != 0) {
+      BladParametrowKontrolera = true;
+      return;
+    }
+  }
   LogTransmisji.Wyczysc();
   LogTransmisjiProtokolemDromix.Wyczysc();
   OgolnePoslanieSekwencjiSterujacej(0, kod, nConfirm, nSend, nAnswer);
@@ -535,17 +566,15 @@ void PoslanieSekwencjiSterujacejBezRetransmisji(uint8_t kod, uint8_t nConfirm, u
 
 void PoslanieSekwencjiSterujacejBezObslugiBleduRozszerzonego(uint8_t kod, uint8_t nConfirm, uint8_t nSend,
                                                              uint8_t nAnswer) {
-  if (TypTransportuTransmisji == TransportTCPIP && TypProtokoluTransmisji == ProtokolTervoESCWRamkachKontrolera &&
-      UstawicDodatkoweParametryKontroleraModemuDlaTCP) {
-    WyslanieParametrowKontroleraTCP();
-    if (NumerBledu != 0) return;
-  }
   const int prob = !RetransmitowacSekwencjeSterujaca ? 1 : (PierwszaSekwencjaSterujaca ? 2 : 4);
   for (int proba = 1; proba <= prob; ++proba) {
     NumerBledu = 0;
+    BladParametrowKontrolera = false;
     PoslanieSekwencjiSterujacejBezRetransmisji(kod, nConfirm, nSend, nAnswer);
-    if (!Zawiera(BledyDoRetransmisji, NumerBledu)) break;
+    // The controller parameters could not be set: the call ends.
+    if (BladParametrowKontrolera || !Zawiera(BledyDoRetransmisji, NumerBledu)) break;
   }
+  BladParametrowKontrolera = false;
   PierwszaSekwencjaSterujaca = 0;
 }
 

@@ -99,7 +99,13 @@ void PrzelaczenieSekwencjaESC01h() {
   static uint8_t zapamietaneDane[sizeof(BajtyDoPoslania)];
   std::memcpy(zapamietaneDane, &BajtyDoPoslania[0], sizeof zapamietaneDane);
   BajtyDoPoslania[1] = NrKanalu;
+  // The multiplexer takes ESC 01h and the channel as three raw bytes in
+  // every protocol of the register behind it: the sequence goes out as
+  // plain TervoESC sends it, in one block.
+  const int32_t protokol = TypProtokoluTransmisji;
+  TypProtokoluTransmisji = ProtokolTervoESC;
   PoslanieSekwencjiSterujacej(KodSekwencjiPrzelaczeniaKanalu, 0, 1, 0);
+  TypProtokoluTransmisji = protokol;
   std::memcpy(&BajtyDoPoslania[0], zapamietaneDane, sizeof zapamietaneDane);
   if (NumerBledu == 0) {
     OczekiwanieNaOproznienieNadajnikaPortuSzeregowego();

@@ -1,6 +1,9 @@
 // The transport of the run and the serial line byte by byte.
 #include "link/sysseria.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "frame/bledy.h"
 #include "frame/sysproc.h"
 #include "link/parametr.h"
@@ -13,6 +16,8 @@ uint8_t BylTimeout = 0;
 uint8_t ZainicjowanoPortSzeregowy = 0;
 uint8_t PozostawiacOtwartyPortSzeregowy = 0;
 uint8_t SygnalizowacBledyParzystosci = 1;
+int32_t KrotnoscTerminuBajtu = 10;
+int32_t NajkrotszyTerminCalkowityMs = 30000;
 
 namespace {
 
@@ -79,6 +84,37 @@ void UstawieniePozostawiacOtwartyPortSzeregowy(uint8_t pozostawiac) {
   PozostawiacOtwartyPortSzeregowy = pozostawiac;
   OdinicjujPortSzeregowy();
 }
+
+void ZamkniecieTransportuBezwarunkowe() {
+  const uint8_t pozostawiac = PozostawiacOtwartyPortSzeregowy;
+  PozostawiacOtwartyPortSzeregowy = 0;
+  OdinicjujPortSzeregowy();
+  PozostawiacOtwartyPortSzeregowy = pozostawiac;
+}
+
+void PonowneOtwarcieTransportu() {
+  ZamkniecieTransportuBezwarunkowe();
+  InicjujKompletniePortSzeregowy();
+  if (NumerBledu == 0 && !ZainicjowanoPortSzeregowy) UstawienieBledu(62);
+}
+
+namespace {
+int64_t TerazMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+}  // namespace
+
+int64_t TerminCalkowityMs() {
+  const int64_t bajtuMs = TypTransportuTransmisji == TransportTCPIP
+                              ? static_cast<int64_t>(TimeoutTCPIP[SelektorTCPIP]) * 1000
+                              : static_cast<int64_t>(TimeOutMs);
+  return std::max<int64_t>(std::max<int64_t>(bajtuMs, 0) * KrotnoscTerminuBajtu, NajkrotszyTerminCalkowityMs);
+}
+
+TerminCalkowity::TerminCalkowity() : KoniecMs(TerazMs() + TerminCalkowityMs()) {}
+
+bool TerminCalkowity::Minal() const { return TerazMs() >= KoniecMs; }
 
 bool PortSzeregowyObecny() { return true; }
 

@@ -19,6 +19,31 @@ int OdinicjujPortSzeregowy();
 void UstawieniePozostawiacOtwartyPortSzeregowy(uint8_t pozostawiac);
 bool PortSzeregowyObecny();
 uint8_t InicjujKompletniePortSzeregowyDlaHurn();
+// Closes the transport also when it is otherwise kept open across
+// operations (the line is left to other programs).
+void ZamkniecieTransportuBezwarunkowe();
+// Closes and opens the transport with the settings now in force, also when
+// it is otherwise kept open, so that speed, parity and the multiplexer
+// channel are applied again; a transport that does not open is error 62.
+void PonowneOtwarcieTransportu();
+
+// ---- Overall deadlines.  A wait bounded by a count of bytes (a frame that
+// never ends, a hunt for synchronisation bytes, the drain of an unwanted
+// answer) is also bounded in time: a line that sends a byte just inside
+// each byte's deadline cannot hold the program for hours.  The overall
+// deadline is the per-byte deadline of the transport in use times
+// KrotnoscTerminuBajtu, and at least NajkrotszyTerminCalkowityMs.
+extern int32_t KrotnoscTerminuBajtu;         // 10
+extern int32_t NajkrotszyTerminCalkowityMs;  // 30,000
+int64_t TerminCalkowityMs();
+class TerminCalkowity {
+ public:
+  TerminCalkowity();
+  bool Minal() const;
+
+ private:
+  int64_t KoniecMs;
+};
 
 // ---- Line level (serial port and modem line; nothing acts on a socket).
 void PoslijNaPortSzeregowy(uint8_t bajt);

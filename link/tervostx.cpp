@@ -42,6 +42,10 @@ constexpr const char* NazwaPlikuNumeruRamki = "FRAMENR.TXT";
 constexpr std::size_t MaksymalnieBajtowJednegoOdbioru = 16384;
 constexpr int MaksymalniePominietychRamek = 64;
 
+// The last wait for an answer ended on the request's own answer (not on a
+// reception error after frames of other requests).
+bool OdebranoOdpowiedzNaZadanie = false;
+
 
 bool ZnakSterujacyRamki(char c) {
   return c == ZnakSTX || c == ZnakETX || c == ZnakFS || c == ZnakGS || c == ZnakRS || c == ZnakUS;
@@ -319,8 +323,9 @@ void SetFrameHeaderForNextCommandId(TFraMe* ramka) {
 void CStringToFrameString(const char* tekst, char dsc, TFraMeString* cel, uint8_t numerPolaWejscia) {
   std::string_view t = tekst ? std::string_view(tekst) : std::string_view();
   cel->dsc = dsc;
-  if (std::any_of(t.begin(), t.end(), ZnakSterujacyRamki)) {
-    // Such a value would break the frame apart: it is refused.
+  cel->pole = numerPolaWejscia;
+  if (std::any_of(t.begin(), t.end(), ZnakSterujacyRamki) || t.size() > DlugoscTekstuTFraMeString) {
+    // Such a value would break the frame apart, or be cut: it is refused.
     cel->UstawTekst({});
     cel->present = 0;
     UstawienieBleduJesliBrak(11);
@@ -341,17 +346,50 @@ void ResetFrameString(TFraMeString* s) {
   s->present = 1;
 }
 
+namespace {
+
+// One part appended: its letter and its text, after the separator when
+// `przed` is set.  False, with nothing appended, when it does not fit.
+bool DolaczonoCzesc(TFraMeString& cel, const TFraMeString& c, char separator, bool przed) {
+  const std::size_t dlugosc = static_cast<std::size_t>(std::max<int32_t>(cel.length, 0)) + (przed ? 1 : 0) +
+                              (c.dsc ? 1 : 0) + static_cast<std::size_t>(std::max<int32_t>(c.length, 0));
+  if (dlugosc > DlugoscTekstuTFraMeString) return false;
+  if (przed) cel.DolaczZnak(separator);
+  if (c.dsc) cel.DolaczZnak(c.dsc);
+  cel.DolaczTekst(c.Widok());
+  return true;
+}
+
+// A request that does not fit is not sent: error 11 naming the input field
+// of the part that did not fit.
+void ZaDlugieZadanie(TFraMeString& cel, const TFraMeString& c) {
+  cel.UstawTekst({});
+  UstawienieBleduJesliBrak(11);
+  if (c.pole != 0 && NumerBledu == 11) DaneKompletneDoRaportu.Wejscie.NumerPola = c.pole;
+}
+
+}  // namespace
+
 void MergeTFraMeStrings(TFraMeString* cel, char dsc, char separator, std::initializer_list<const TFraMeString*> czesci) {
-  TFraMeString wynik;
+  static TFraMeString wynik;  // large: kept out of the stack
+  wynik = TFraMeString{};
+  uint8_t pole = 0;
+  bool pierwsza = true;
   for (const TFraMeString* c : czesci) {
     if (c == nullptr) break;
     if (c->length == 0 && !c->present) continue;
-    if (c->dsc) wynik.DolaczZnak(c->dsc);
-    wynik.DolaczTekst(c->Widok());
-    wynik.DolaczZnak(separator);
+    if (!DolaczonoCzesc(wynik, *c, separator, !pierwsza)) {
+      cel->dsc = dsc;
+      cel->pole = 0;
+      ZaDlugieZadanie(*cel, *c);
+      return;
+    }
+    if (pole == 0) pole = c->pole;
+    pierwsza = false;
   }
   while (wynik.length > 0 && wynik.text[wynik.length - 1] == separator) wynik.text[--wynik.length] = '\0';
   cel->dsc = dsc;
+  cel->pole = pole;
   cel->UstawTekst(wynik.Widok());
 }
 
@@ -360,9 +398,9 @@ void ConcatTFraMeStrings(TFraMeString* cel, char separator, std::initializer_lis
     if (c == nullptr) break;
     if (c->length == 0 && !c->present) continue;
     // The first sub-field of an empty field follows its letter directly.
-    if (cel->length > 0 && cel->text[cel->length - 1] != separator) cel->DolaczZnak(separator);
-    if (c->dsc) cel->DolaczZnak(c->dsc);
-    cel->DolaczTekst(c->Widok());
+    const bool przed = cel->length > 0 && cel->text[cel->length - 1] != separator;
+    if (!DolaczonoCzesc(*cel, *c, separator, przed)) return ZaDlugieZadanie(*cel, *c);
+    if (cel->pole == 0) cel->pole = c->pole;
   }
 }
 
@@ -611,8 +649,9 @@ uint8_t ReceiveFrame(TFraMe* cel) {
   std::size_t zapisane = 0;  // bytes stored from the STX on
   std::size_t liczone = 0;   // bytes counted from the STX on
   bool wRamce = false;
+  const TerminCalkowity termin;
   for (std::size_t odebrane = 0;; ++odebrane) {
-    if (odebrane >= MaksymalnieBajtowJednegoOdbioru) {
+    if (odebrane >= MaksymalnieBajtowJednegoOdbioru || (odebrane > 0 && termin.Minal())) {
       // A line that never ends a frame.
       if (zapisane) WriteTFraMeStringToLogFiles(bufor.data(), zapisane, true);
       UstawienieBledu(23);
@@ -651,12 +690,16 @@ uint8_t ReceiveFrame(TFraMe* cel) {
 }
 
 bool ReceiveAnswerFrame(const TFraMe& zadanie, TFraMe* odpowiedz) {
+  OdebranoOdpowiedzNaZadanie = false;
   for (int pominiete = 0;; ++pominiete) {
     if (ReceiveFrame(odpowiedz) != 0) return true;
     const bool innyNumer = odpowiedz->command_id.value != zadanie.command_id.value;
     const bool kierunekObcy = odpowiedz->direction.length == 1 && !(odpowiedz->direction.text[0] >= 'a' &&
                                                                      odpowiedz->direction.text[0] <= 'z');
-    if (!innyNumer && !kierunekObcy) return IsErrorInAnswerFrame(zadanie, *odpowiedz);
+    if (!innyNumer && !kierunekObcy) {
+      OdebranoOdpowiedzNaZadanie = true;
+      return IsErrorInAnswerFrame(zadanie, *odpowiedz);
+    }
     if (pominiete + 1 >= MaksymalniePominietychRamek) {
       UstawienieBledu(23);
       return true;
@@ -1092,10 +1135,11 @@ uint8_t GetGlobalPricePrecision() {
   // A frame that could not be sent or answered leaves its error: the run
   // ends on it, and nothing is read from an earlier answer.
   if (SendFrame(TF_RamkaDoPoslania) != 0) return Domyslna;
-  const uint32_t ramekPrzed = LicznikRamekOdebranych;
   const bool blad = ReceiveAnswerFrame(TF_RamkaDoPoslania, &TF_RamkaOdebrana);
   if (blad) {
-    if (LicznikRamekOdebranych == ramekPrzed) return Domyslna;
+    // No answer to this request (a time-out after a stray frame, say): the
+    // reception error stands and nothing is read from another frame.
+    if (!OdebranoOdpowiedzNaZadanie) return Domyslna;
     TFraMeString kod;
     GetFieldFromSectionByNumber(TF_RamkaOdebrana.data_section, 1, &kod);
     uint32_t v = 0;

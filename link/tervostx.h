@@ -37,6 +37,7 @@ struct TFraMeString {
   int32_t length = 0;
   uint32_t value = 0;   // the number in the text, set by the number checks
   uint8_t present = 0;  // 1: sent even when empty (as its bare letter)
+  uint8_t pole = 0;     // the input field the value came from, 0 none
 
   std::string_view Widok() const { return {text, static_cast<std::size_t>(length)}; }
   // Replaces the characters (cut at the capacity); dsc, value, present stay.
@@ -76,6 +77,11 @@ void SetFrameHeaderForNextCommandId(TFraMe* ramka);
 // non-zero `numerPolaWejscia` becomes the field number of the report.
 void CStringToFrameString(const char* tekst, char dsc, TFraMeString* cel, uint8_t numerPolaWejscia = 0);
 void ResetFrameString(TFraMeString* s);
+// The parts joined by the separator into `cel` (Merge: the parts only;
+// Concat: after what `cel` holds).  A result that does not fit a value is
+// never cut: error 11 is set (when no error is set yet), naming the input
+// field of the first part that does not fit, and `cel` is left empty, so
+// that no request goes out.
 void MergeTFraMeStrings(TFraMeString* cel, char dsc, char separator, std::initializer_list<const TFraMeString*> czesci);
 void ConcatTFraMeStrings(TFraMeString* cel, char separator, std::initializer_list<const TFraMeString*> czesci);
 void FrameStringToCString(const TFraMeString& s, Napis& cel);

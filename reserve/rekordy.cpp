@@ -22,8 +22,6 @@ std::vector<RekordZPamieciFiskalnej>& Tablica() {
 
 constexpr uint8_t KodRekordu = 0x9A;
 constexpr int MaksymalnieProb = 10;
-constexpr uint8_t StatusPustegoRekordu = 0xFF;
-constexpr uint8_t StatusPustegoRekordu2 = 0xFE;
 
 int32_t NajwyzszyRekordZSuma() { return SzczegoloweDaneOTypieUrzadzenia.MaxNrRekorduObjetegoSumaKontrolna.Wartosc; }
 
@@ -135,7 +133,8 @@ bool OdczytanoRekordZPamieciFiskalnej(uint32_t numer) {
     }
     w->DlugoscOdpowiedzi = l;
     std::memcpy(w->Odpowiedz, bajty + 1, l);
-    if (w->Status == StatusPustegoRekordu || w->Status == StatusPustegoRekordu2) break;
+    // An empty or damaged record has no check sum.
+    if (PierwszyBajtPustegoRekorduFiskalnego(w->Status)) break;
     if (oczekiwana == obliczona) {
       w->PoprawnaSumaKontrolna = 1;
       break;

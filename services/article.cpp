@@ -29,7 +29,7 @@ bool OdczytanoInformacjeOTowarachProtokolemTervoSTX(int32_t* max, int32_t* ile, 
       auto& f = SzczegoloweDaneOTypieUrzadzenia.MaksymalnyNumerTowaru;
       f.Wartosc = static_cast<int32_t>(s.value);
       char t[16];
-      std::snprintf(t, sizeof t, "%d", static_cast<int>(f.Wartosc));
+      std::snprintf(t, sizeof t, "%u", s.value);
       f.Tekst = t;
       f.Znany = 1;
     }

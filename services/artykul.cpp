@@ -37,6 +37,10 @@ constexpr Sprawdzenie SprawdzeniaOdczytu[] = {
 
 TFraMeString Pola[LiczbaPol];
 
+// A number given with a minus is stored as its two's complement: it is not
+// the PLU of that value.
+bool LiczbaUjemnaWPolu(const TFraMeString& p) { return p.Widok().find('-') != std::string_view::npos; }
+
 bool PoprawnaDataArtykulu(std::string_view t) {
   if (t.empty()) return true;
   if (t.size() != 10) return false;
@@ -47,12 +51,14 @@ bool PoprawnaDataArtykulu(std::string_view t) {
   return true;
 }
 
-// Fields A to P and a of a read answer, checked; true when all pass.
-bool OdczytanoPolaOdpowiedzi(Napis& linia) {
+// Fields A to P and a of a read answer, checked; true when all pass.  The
+// answer must be the goods asked for: field A is the PLU of the request.
+bool OdczytanoPolaOdpowiedzi(uint32_t plu, Napis& linia) {
   const TFraMeString& sekcja = TF_RamkaOdebrana.data_section;
   for (uint32_t i = 0; i < PolePowiazanegoPLU; ++i) {
     TFraMeString& p = Pola[i];
     if (!GetFieldFromSectionByDSC(sekcja, LiteryPol[i], 1, 1, &p)) return false;
+    if (i == 0 && (!FrameStringContainsIntNumber(&p, 0, false) || p.value != plu || LiczbaUjemnaWPolu(p))) return false;
     switch (SprawdzeniaOdczytu[i]) {
       case Sprawdzenie::Liczba:
         if (!FrameStringContainsIntNumber(&p, 0, false)) return false;
@@ -162,7 +168,7 @@ uint8_t ArticleDataOperation(uint8_t operacja, Napis& linia, uint32_t* nastepny)
   if (NumerBledu == 0 && operacja != OperacjaArtykuluZapis) {
     UstawienieBledu(23);
     Napis odczytana;
-    const bool pola = operacja == OperacjaArtykuluOdczyt ? OdczytanoPolaOdpowiedzi(odczytana) : true;
+    const bool pola = operacja == OperacjaArtykuluOdczyt ? OdczytanoPolaOdpowiedzi(plu, odczytana) : true;
     if (pola && GetFieldFromSectionByDSC(TF_RamkaOdebrana.data_section, 'Q', 1, 1, &q) &&
         FrameStringContainsIntNumber(&q, 0, false)) {
       NumerBledu = 0;

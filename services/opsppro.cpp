@@ -3,6 +3,7 @@
 #include "services/opsppro.h"
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "frame/konwers.h"
 #include "frame/linie.h"
 #include "frame/napis.h"
+#include "frame/raport.h"
 #include "frame/skladnia.h"
 #include "frame/sysproc.h"
 #include "frame/syspliki.h"
@@ -328,62 +330,60 @@ void ZamknieciePlikuWyjsciowegoGdyOtwarty() {
   if (PlikWyjsciowy >= 0) ZamknieciePliku(&PlikWyjsciowy);
 }
 
-// The item lines of one portion are gathered in memory while the portion is
-// written and reach the output file in one synchronous write when it ends,
-// also when it ends with an error: the file then holds every line written
-// before, in order, once.  The lines pass the frame's line writer as ever
-// (marks, counters, the server's line counts).
-class ZapisPorcji {
- public:
-  ZapisPorcji() = default;
-  ZapisPorcji(const ZapisPorcji&) = delete;
-  ZapisPorcji& operator=(const ZapisPorcji&) = delete;
-  ~ZapisPorcji() { Zakoncz(); }
+}  // namespace
 
-  // After the output file has been opened.  Without a memory file the
-  // lines go to the output file one by one.
-  void Rozpocznij() {
-    if (aktywny_ || PlikWyjsciowy < 0 || Pamiec() < 0) return;
-    plik_ = PlikWyjsciowy;
-    PlikWyjsciowy = Pamiec();
-    aktywny_ = true;
-  }
+// The lines gathered in a memory file, which is asked for once per process.
+int& ZapisPorcji::Pamiec() {
+  static int plik = -1;
+  if (plik == -1) plik = ::memfd_create("tervo-porcja", MFD_CLOEXEC);
+  if (plik == -1) plik = -2;  // not to be asked again
+  return plik;
+}
 
-  // The gathered lines into the output file, which is the output file again.
-  void Zakoncz() {
-    if (!aktywny_) return;
-    aktywny_ = false;
-    PlikWyjsciowy = plik_;
-    const int pamiec = Pamiec();
-    const off_t ile = ::lseek(pamiec, 0, SEEK_END);
-    ::lseek(pamiec, 0, SEEK_SET);
-    static char bufor[64 * 1024];
-    for (off_t zostalo = ile; zostalo > 0;) {
-      const std::size_t n = zostalo < static_cast<off_t>(sizeof bufor) ? static_cast<std::size_t>(zostalo) : sizeof bufor;
-      if (!OdczytanoLubZapisanoDoPliku(0, pamiec, bufor, n) || !OdczytanoLubZapisanoDoPliku(1, plik_, bufor, n)) {
-        UstawienieBleduJesliBrak(BladZapisuDoPlikuWyjsciowego);
-        break;
+void ZapisPorcji::Rozpocznij() {
+  if (aktywny_ || PlikWyjsciowy < 0 || Pamiec() < 0) return;
+  struct stat st {};
+  if (::fstat(PlikWyjsciowy, &st) != 0) return;
+  rozmiar_ = st.st_size;
+  linie_ = DaneKompletneDoRaportu.Wyjscie.Linie;
+  linieDanych_ = DaneKompletneDoRaportu.Wyjscie.LinieDanych;
+  plik_ = PlikWyjsciowy;
+  PlikWyjsciowy = Pamiec();
+  aktywny_ = true;
+}
+
+void ZapisPorcji::Zakoncz() {
+  if (!aktywny_) return;
+  aktywny_ = false;
+  PlikWyjsciowy = plik_;
+  const int pamiec = Pamiec();
+  const off_t ile = ::lseek(pamiec, 0, SEEK_END);
+  ::lseek(pamiec, 0, SEEK_SET);
+  static char bufor[64 * 1024];
+  for (off_t zostalo = ile; zostalo > 0;) {
+    const std::size_t n = zostalo < static_cast<off_t>(sizeof bufor) ? static_cast<std::size_t>(zostalo) : sizeof bufor;
+    if (!OdczytanoLubZapisanoDoPliku(0, pamiec, bufor, n) || !OdczytanoLubZapisanoDoPliku(1, plik_, bufor, n)) {
+      UstawienieBleduJesliBrak(BladZapisuDoPlikuWyjsciowego);
+      // Nothing of the portion stays: a line cut in two would glue the
+      // next run's lines onto itself.
+      if (::ftruncate(plik_, rozmiar_) == 0) {
+        DaneKompletneDoRaportu.Wyjscie.Linie = linie_;
+        DaneKompletneDoRaportu.Wyjscie.LinieDanych = linieDanych_;
       }
-      zostalo -= static_cast<off_t>(n);
+      break;
     }
-    if (::ftruncate(pamiec, 0) != 0) {
-      // A memory file that cannot be emptied is not used again.
-      ::close(pamiec);
-      Pamiec() = -2;
-    }
-    ::lseek(pamiec, 0, SEEK_SET);
+    zostalo -= static_cast<off_t>(n);
   }
+  if (::ftruncate(pamiec, 0) != 0) {
+    // A memory file that cannot be emptied is not used again.
+    ::close(pamiec);
+    Pamiec() = -2;
+    return;
+  }
+  ::lseek(pamiec, 0, SEEK_SET);
+}
 
- private:
-  static int& Pamiec() {
-    static int plik = -1;
-    if (plik == -1) plik = ::memfd_create("tervo-porcja", MFD_CLOEXEC);
-    if (plik == -1) plik = -2;  // not to be asked again
-    return plik;
-  }
-  bool aktywny_ = false;
-  int plik_ = -1;
-};
+namespace {
 
 // One payment entry of the newer form (code 7, Hungarian code 5): its two
 // amounts and the place of the next entry.
@@ -807,7 +807,10 @@ void OdbierzDaneOPozycjachZBuforaWersjaTervoESC(uint8_t nastepna, uint8_t tryb, 
     std::span<const uint8_t> rekord(&BajtyOdebrane[i], dlugosc);
     const uint8_t kod = KodRekorduZBufora(rekord, wegierska);
     if (t.BajtKontrolny && !SprawdzSumeXORBajtowOdebranych(0, i, dlugosc)) return;
-    DekodowanieRekorduZBufora(rekord, kod, tryb, BajtyOpisujacePozycji);
+    // Once verified, the check byte is no part of the record's data; only
+    // the dump of a record of another kind shows every byte received.
+    const bool bezKontrolnego = t.BajtKontrolny && kod != KodRekorduNieznanegoTypu;
+    DekodowanieRekorduZBufora(bezKontrolnego ? rekord.first(dlugosc - 1) : rekord, kod, tryb, BajtyOpisujacePozycji);
     i += dlugosc;
     if (!OtwartoPlikWyjsciowyDoDopisywania()) return;
     porcja.Rozpocznij();
@@ -830,6 +833,7 @@ enum class Sprawdzenie : uint8_t {
   Bit,         // b  0 or 1
   Ilosc,       // q  quantity
   Kwota,       // a  amount, to the smallest unit
+  KwotaZnak,   // n  the same with a sign, kept ("-1.00" gives "-100")
   Data,        // d
   Godzina,     // t
   Stawka,      // x  tax rate 1-7
@@ -849,6 +853,7 @@ constexpr Sprawdzenie SprawdzenieZLitery(char c) {
     case 'b': return Sprawdzenie::Bit;
     case 'q': return Sprawdzenie::Ilosc;
     case 'a': return Sprawdzenie::Kwota;
+    case 'n': return Sprawdzenie::KwotaZnak;
     case 'd': return Sprawdzenie::Data;
     case 't': return Sprawdzenie::Godzina;
     case 'x': return Sprawdzenie::Stawka;
@@ -907,7 +912,8 @@ constexpr RodzajRekorduSTX TablicaRodzajowRekordowSTX[] = {
     {"23", "BiCiDiEiFbGaHaRi", 'R', {nullptr, nullptr, nullptr, nullptr, nullptr}},
     {"5", "BiCiDiEiFiGaHdIt", 0, {nullptr, nullptr, nullptr, T8, T8}},
     {"6", "BiCiDiEiFiGaHdItJdKt", 0, {nullptr, nullptr, nullptr, T9, T9}},
-    {"7", "BiCiDdEtFiGaHiIaJiKaLi", 0, {nullptr, nullptr, nullptr, T10, T10}},
+    // G is the cash balance of the shift, which may be below zero.
+    {"7", "BiCiDdEtFiGnHiIaJiKaLi", 0, {nullptr, nullptr, nullptr, T10, T10}},
     {"8", "BiCiDdEtFaGaHaIaJaKa", 0, {nullptr, nullptr, nullptr, T11, T11}},
     {"13", "BiCiDdEtFiGeHbIz", 0, {nullptr, nullptr, nullptr, T12, T12}},
     {"14", "BiDdEtFi", 0, {nullptr, nullptr, nullptr, T13, T13}},
@@ -976,6 +982,22 @@ bool LiczbaUjemna(const TFraMeString& s) {
   return false;
 }
 
+// An amount with an optional sign: the number after the sign is checked as
+// an amount, and a minus is kept in front of the result.
+bool KwotaZeZnakiem(TFraMeString& s) {
+  std::string_view t = s.Widok();
+  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+  const bool minus = !t.empty() && t.front() == '-';
+  if (!t.empty() && (t.front() == '-' || t.front() == '+')) t.remove_prefix(1);
+  TFraMeString liczba;
+  liczba.UstawTekst(t);
+  if (!FrameStringContainsPriceOrAmount(&liczba, GlobalPricePrecision, 0)) return false;
+  Napis wynik(minus ? "-" : "");
+  wynik.Dolacz(liczba.Widok());
+  s.UstawTekst(wynik.Widok());
+  return true;
+}
+
 // Looks up sub-field `litera` of the record (exactly once) and checks it.
 bool SprawdzonoPodPole(const TFraMeString& rekord, char litera, Sprawdzenie spr, PodPole& cel) {
   cel.Litera = litera;
@@ -987,6 +1009,7 @@ bool SprawdzonoPodPole(const TFraMeString& rekord, char litera, Sprawdzenie spr,
     case Sprawdzenie::Bit: ok = FrameStringContainsBitNumber(&s); break;
     case Sprawdzenie::Ilosc: ok = FrameStringContainsQuantity(&s); break;
     case Sprawdzenie::Kwota: ok = FrameStringContainsPriceOrAmount(&s, GlobalPricePrecision, 0); break;
+    case Sprawdzenie::KwotaZnak: ok = KwotaZeZnakiem(s); break;
     case Sprawdzenie::Data: ok = FrameStringContainsDate(&s); break;
     case Sprawdzenie::Godzina: ok = FrameStringContainsTime(&s); break;
     case Sprawdzenie::Stawka: ok = FrameStringContainsTaxRate(&s); break;
@@ -1192,7 +1215,12 @@ void OdbierzDaneOPozycjachZBuforaWersjaTervoSTX(uint8_t bufor, uint8_t nastepna,
   Napis linia;
   if (!ZbudowanoLinieRekorduTervoSTX(PoleO, tryb, zUstawieniami ? ustawienia : 0, linia)) return;
   if (OtwartoPlikWyjsciowyDoDopisywania()) {
-    if (linia.empty() || ZapisanoLiniePozycji(linia, false)) ++*licznik;
+    // The record's line is a portion of its own: whole or not at all.
+    ZapisPorcji porcja;
+    porcja.Rozpocznij();
+    const bool zapisano = linia.empty() || ZapisanoLiniePozycji(linia, false);
+    porcja.Zakoncz();
+    if (zapisano && NumerBledu == 0) ++*licznik;
   }
   ZamknieciePlikuWyjsciowegoGdyOtwarty();
 }

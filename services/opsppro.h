@@ -61,6 +61,35 @@ void OdbierzDaneOPozycjachZBuforaWersjaTervoSTX(uint8_t bufor, uint8_t nastepna,
 // B (2), or neither (0); asked on the first portion of every reading.
 uint8_t SprawdzUstawieniaBitoweDlaOdczytuBuforaWProtokoleSTX(bool pierwsza);
 
+// The item lines of one portion are gathered in memory while the portion is
+// written and reach the output file in one synchronous write when it ends
+// (Zakoncz, or the destructor), also when it ends with an error: the file
+// then holds every line written before, in order, once.  The lines pass the
+// frame's line writer as ever (marks, counters, the server's line counts).
+// A write that fails (a full disk, a short write) is cut back to the size
+// the file had before it, so that no torn line stays behind, and the
+// portion's lines are not counted; the error is 17.
+class ZapisPorcji {
+ public:
+  ZapisPorcji() = default;
+  ZapisPorcji(const ZapisPorcji&) = delete;
+  ZapisPorcji& operator=(const ZapisPorcji&) = delete;
+  ~ZapisPorcji() { Zakoncz(); }
+
+  // After the output file has been opened.  Without a memory file the
+  // lines go to the output file one by one.
+  void Rozpocznij();
+  // The gathered lines into the output file, which is the output file again.
+  void Zakoncz();
+
+ private:
+  static int& Pamiec();
+  bool aktywny_ = false;
+  int plik_ = -1;
+  int64_t rozmiar_ = 0;  // of the output file before the portion
+  int32_t linie_ = 0, linieDanych_ = 0;
+};
+
 // Appends device text to a line: a TAB, CR, LF or a byte of the line end
 // would break the line and becomes a space; a NUL adds nothing.
 void DolaczenieTekstuUrzadzeniaDoLinii(Napis& linia, std::string_view tekst);
@@ -71,7 +100,8 @@ void DolaczenieTekstuUrzadzeniaDoLinii(Napis& linia, std::string_view tekst);
 // or KodKoncaPorcjiBuforaPozycji for the end mark.
 uint8_t KodRekorduZBufora(std::span<const uint8_t> rekord, bool wegierska);
 // Decodes a record into the describing bytes (cleared first).  Only the
-// record's own `dlugosc` bytes are read.
+// record's own bytes are read; the reader hands a record of a mode with a
+// check byte over without it (the check byte is no data).
 void DekodowanieRekorduZBufora(std::span<const uint8_t> rekord, uint8_t kod, uint8_t tryb,
                                std::span<uint8_t, DlugoscBajtowOpisujacych> d);
 // Formats one decoded record and writes its lines (error 17 when a line

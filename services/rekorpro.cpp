@@ -56,15 +56,6 @@ uint8_t RodzajZTablicy(const RodzajRekorduFiskalnego (&t)[N], uint8_t typ) {
   return 0;
 }
 
-// Type bytes taken without a check sum (empty and damaged records, with
-// and without the RAM-reset flag).
-constexpr uint8_t TypyBezSumyKontrolnej[] = {0xFF, 0xFE, 0xBF, 0xBE};
-
-bool TypBezSumyKontrolnej(uint8_t typ) {
-  for (auto t : TypyBezSumyKontrolnej)
-    if (t == typ) return true;
-  return false;
-}
 
 constexpr uint8_t RodzajRaportuDobowego = 1;
 constexpr uint8_t RodzajZmianyStawek = 2;
@@ -319,12 +310,19 @@ void OdczytajDaneZRekorduIZapiszJeNaDyskWersjaTervoESC(int32_t numer) {
       PoslanieSekwencjiSterujacej(KodRekorduDrugiejGeneracji, 1, 2,
                                   static_cast<uint8_t>(DlugoscOdpowiedziRekorduFiskalnegoTervoESC));
       if (NumerBledu) return;
+      // An empty or damaged record begins with its type byte on every
+      // device, also where a status comes first otherwise.
+      typ = BajtyOdebrane[255];
+      if (PierwszyBajtPustegoRekorduFiskalnego(typ)) {
+        dobry = true;
+        break;
+      }
       if (dwaBajty && BajtyOdebrane[255] != 0) {
         UstawienieBledu(BladStatusuUrzadzenia(BajtyOdebrane[255]));
         return;
       }
-      typ = dwaBajty ? BajtyOdebrane[1] : BajtyOdebrane[255];
-      if (TypBezSumyKontrolnej(typ))
+      if (dwaBajty) typ = BajtyOdebrane[1];
+      if (PierwszyBajtPustegoRekorduFiskalnego(typ))
         dobry = true;
       else if (dwaBajty)
         dobry = CRC16(&BajtyOdebrane[1], n) == 0;
@@ -335,7 +333,7 @@ void OdczytajDaneZRekorduIZapiszJeNaDyskWersjaTervoESC(int32_t numer) {
       UstawienieBledu(BladSumyKontrolnej);
       return;
     }
-    if (dwaBajty) {
+    if (dwaBajty && !PierwszyBajtPustegoRekorduFiskalnego(BajtyOdebrane[255])) {
       // The data then stand where they stand on a device with one check byte.
       for (std::size_t k = 1; k < n; ++k) BajtyOdebrane[k] = BajtyOdebrane[k + 1];
       BajtyOdebrane[n] = 0;

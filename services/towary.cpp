@@ -129,9 +129,10 @@ bool PrzyjetoUkladRejestrowy(PolaLinii& p, TypRekordTowaru& r) {
   if (!p.NrPLU(16, &powiazany)) {
     // "-1" stands for no linked goods.
     if (!(p.Pole(16) && p.Tekst() == std::string_view("-1"))) return false;
-    r.PowiazanyPLU = -1;
+    r.BrakPowiazanegoPLU = true;
   } else {
-    r.PowiazanyPLU = static_cast<int32_t>(powiazany);
+    r.PowiazanyPLU = powiazany;
+    r.BrakPowiazanegoPLU = false;
   }
   if (pola == 16) {
     FormatPlikuZTowarami = UkladTowaruTervoSTX;
@@ -191,6 +192,7 @@ struct OdczytanyTowar {
   uint8_t BajtWegierski = 0;
   uint8_t FlagaK = 0, FlagaL = 0, FlagaM = 0, NumerN = 1;
   uint32_t LicznikStarzenia = 0;
+  bool Rozszerzony = false;  // the answer carried K, L, M, N and the aging counter
 };
 
 // Where the engine leaves the status of an answer that begins with one.
@@ -245,6 +247,7 @@ void RozpakowanieRekorduBDh(OdczytanyTowar& t, uint32_t przesuniecie, bool rozsz
   t.Cena = Odebrane32(27 + o) & 0x0FFFFFFFu;
   if (!rozszerzony) return;
   const uint8_t flagi = BajtyOdebrane[32 + o];
+  t.Rozszerzony = true;
   t.LicznikStarzenia = BajtyOdebrane[31 + o] | ((flagi & 1u) << 8);
   t.NumerN = static_cast<uint8_t>(((flagi >> 1) & 3) + 1);
   t.FlagaK = (flagi >> 3) & 1;
@@ -368,9 +371,11 @@ struct ZakresWartosci {
 };
 // Values whose range decides whether the answer is a valid record (error
 // 23 otherwise), for every register and for all but Hungarian ones.
-constexpr ZakresWartosci ZakresyPodstawowe[] = {{&OdczytanyTowar::NrStawkiPTU, 1, 7}, {&OdczytanyTowar::Grupa, 1, 99}};
-constexpr ZakresWartosci ZakresyNiewegierskie[] = {
-    {&OdczytanyTowar::MiejscaDziesietne, 0, 3}, {&OdczytanyTowar::Jednostka, 1, 16}, {&OdczytanyTowar::FlagaG, 0, 1}};
+constexpr ZakresWartosci ZakresyPodstawowe[] = {{&OdczytanyTowar::NrStawkiPTU, 1, NajwyzszaStawkaPTUTowaru},
+                                               {&OdczytanyTowar::Grupa, 1, NajwyzszaGrupaTowaru}};
+constexpr ZakresWartosci ZakresyNiewegierskie[] = {{&OdczytanyTowar::MiejscaDziesietne, 0, 3},
+                                                  {&OdczytanyTowar::Jednostka, 1, NajwyzszaJednostkaTowaru},
+                                                  {&OdczytanyTowar::FlagaG, 0, 1}};
 // Values of the longer records whose range decides only whether a line is
 // written (no error).
 constexpr ZakresWartosci ZakresyRozszerzone[] = {{&OdczytanyTowar::FlagaK, 0, 1},
@@ -415,7 +420,9 @@ bool ZbudowanoLinieTowaruZKasy(uint32_t plu, OdczytanyTowar& t, Napis& linia) {
   }
   if (t.FlagaJ > 1) return false;
   Dolacz(linia, "%llu", t.FlagaJ);
-  if (!KasaPolskaBurikuPSDLubNowsza()) return true;
+  // The line has the layout of what was read: after the plain read that
+  // stands in for a refused longer one, no values of the longer record.
+  if (!t.Rozszerzony) return true;
   if (!WZakresach(t, ZakresyRozszerzone) || t.LicznikStarzenia > LicznikStarzeniaTowaru) return false;
   Dolacz(linia, "%llu", t.FlagaK);
   Dolacz(linia, "%llu", t.FlagaL);

@@ -29,6 +29,11 @@ inline constexpr std::size_t DlugoscNazwyTowaru = 19;
 inline constexpr std::size_t DlugoscDlugiejNazwyTowaru = 34;
 inline constexpr std::size_t DlugoscNazwyTowaruWegierskiego = 18;
 inline constexpr std::size_t DlugoscNazwyTowaruSprawdzarki = 20;
+// The values a register's goods read takes (a register record with a value
+// beyond them is no goods record); the writer refuses what the reader would.
+inline constexpr uint8_t NajwyzszaStawkaPTUTowaru = 7;
+inline constexpr uint8_t NajwyzszaGrupaTowaru = 99;
+inline constexpr uint8_t NajwyzszaJednostkaTowaru = 16;
 // The aging counter a record keeps, whatever the line says.
 inline constexpr uint32_t LicznikStarzeniaTowaru = 511;
 
@@ -50,7 +55,8 @@ struct TypRekordTowaru {
   uint8_t FlagaK = 0, FlagaL = 0, FlagaM = 0;
   uint8_t BajtWegierski = 0;
   Napis TekstO;
-  int32_t PowiazanyPLU = -1;  // -1: none
+  uint32_t PowiazanyPLU = 0;         // any unsigned 32-bit PLU ...
+  bool BrakPowiazanegoPLU = true;    // ... unless there is none ("-1" in a line)
   Napis TekstDaty;
   Napis TekstKoduKreskowego;
   uint8_t BladRekordu = 11;

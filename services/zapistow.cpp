@@ -62,7 +62,12 @@ void ZapisanieTowaruTervoSTX(TypRekordTowaru& r) {
   liczba("%u", unsigned{r.FlagaM});
   liczba("%u", unsigned{r.NumerN});
   tekst(r.TekstO);
-  liczba("%" PRId32, r.PowiazanyPLU);
+  if (r.BrakPowiazanegoPLU) {
+    bufor.Dolacz(ZnakOddzielajacyDane);
+    bufor.Dolacz("-1");
+  } else {
+    liczba("%" PRIu32, r.PowiazanyPLU);
+  }
   tekst(r.TekstDaty);
   for (int proba = 1; proba <= LiczbaProbZapisu; ++proba) {
     Napis linia(bufor);
@@ -78,10 +83,8 @@ void ZapisanieTowaruTervoSTX(TypRekordTowaru& r) {
     UstawienieBledu(202);
   const bool zKonfliktem = NumerBledu == 222 || NumerBledu == 243 || NumerBledu == 202;
   r.NrPLUWKonflikcie = zKonfliktem ? static_cast<uint32_t>(NrPLUWKonflikcieDlaProtokoluTervoSTX) : 0;
-  KopiowanieStrukturyTypDaneTowaruDoRaportu(r.RaportTowaru, static_cast<int32_t>(r.Numer),
-                                            static_cast<int32_t>(r.NrPLUWKonflikcie));
-  KopiowanieStrukturyTypDaneTowaruDoRaportu(DaneKompletneDoRaportu.Towar, static_cast<int32_t>(r.Numer),
-                                            static_cast<int32_t>(r.NrPLUWKonflikcie));
+  KopiowanieStrukturyTypDaneTowaruDoRaportu(r.RaportTowaru, r.Numer, r.NrPLUWKonflikcie);
+  KopiowanieStrukturyTypDaneTowaruDoRaportu(DaneKompletneDoRaportu.Towar, r.Numer, r.NrPLUWKonflikcie);
 }
 
 // ---------------------------------------------------------------- TervoESC
@@ -180,6 +183,17 @@ bool Miesci(bool warunek, Wartosc w) {
   UstawienieBledu(11);
   DaneKompletneDoRaportu.Wejscie.NumerPola = NumerPolaWartosci(w);
   return false;
+}
+
+// A value the register's own goods read would refuse: the goods could be
+// written but never read back, and a walk over the goods would stop at it.
+// Price checkers read no tax rate or group.
+bool WartosciCzytelne(Zapis z, const TypRekordTowaru& r) {
+  if (SprawdzarkaCen()) return true;
+  if (z != Zapis::A6h && !Miesci(r.NrStawkiPTU >= 1 && r.NrStawkiPTU <= NajwyzszaStawkaPTUTowaru, Wartosc::StawkaPTU))
+    return false;
+  if (!Miesci(r.Grupa >= 1 && r.Grupa <= NajwyzszaGrupaTowaru, Wartosc::Grupa)) return false;
+  return KasaWegierska() || Miesci(r.Jednostka >= 1 && r.Jednostka <= NajwyzszaJednostkaTowaru, Wartosc::Jednostka);
 }
 
 constexpr uint64_t GranicaKoduZGornaPolowkaWolna = uint64_t{1} << 44;
@@ -289,11 +303,10 @@ uint8_t ZbudowaneDaneZapisu(Zapis z, const TypRekordTowaru& r) {
 void ZapisanieTowaruTervoESC(TypRekordTowaru& r) {
   const bool dlugaNazwa = r.Nazwa.size() == DlugoscDlugiejNazwyTowaru;
   if (dlugaNazwa && !UstalonoCzyKasaObslugujeSekwencje6BhN2()) return;
-  KopiowanieStrukturyTypDaneTowaruDoRaportu(DaneKompletneDoRaportu.Towar, static_cast<int32_t>(r.Numer),
-                                            DaneKompletneDoRaportu.Towar.Numer2);
-  KopiowanieStrukturyTypDaneTowaruDoRaportu(r.RaportTowaru, static_cast<int32_t>(r.Numer), 0);
+  KopiowanieStrukturyTypDaneTowaruDoRaportu(DaneKompletneDoRaportu.Towar, r.Numer, DaneKompletneDoRaportu.Towar.Numer2);
+  KopiowanieStrukturyTypDaneTowaruDoRaportu(r.RaportTowaru, r.Numer, 0);
   const SekwencjaZapisu& s = WybranaSekwencjaZapisu(r);
-  if (!WartosciMieszcza(s.Rodzaj, r)) {
+  if (!WartosciCzytelne(s.Rodzaj, r) || !WartosciMieszcza(s.Rodzaj, r)) {
     r.BladRekordu = NumerBledu;
     return;
   }
@@ -312,7 +325,7 @@ void ZapisanieTowaruTervoESC(TypRekordTowaru& r) {
     }
     if (NumerBledu == 222) {
       r.NrPLUWKonflikcie = BajtyOdebrane[1] + 256u * BajtyOdebrane[2];
-      r.RaportTowaru.Numer2 = static_cast<int32_t>(r.NrPLUWKonflikcie);
+      r.RaportTowaru.Numer2 = r.NrPLUWKonflikcie;
     }
     r.BladRekordu = NumerBledu;
   }

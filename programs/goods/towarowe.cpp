@@ -1,69 +1,42 @@
-// The common driver of the goods programs.
+// The goods programs on the drivers: the listed loop and the range walk
+// over a per-PLU service, the goods write run and the clear-all of a
+// Hungarian register.
 #include "programs/goods/towarowe.h"
 
 #include "frame/bledy.h"
-#include "frame/linie.h"
-#include "frame/skladnia.h"
 #include "frame/sysproc.h"
 #include "frame/xorpro.h"
 #include "link/sekwencj.h"
+#include "programs/petle.h"
 #include "services/towary.h"
 #include "services/zapistow.h"
 
 namespace {
 
-void WyczyszczenieBledu() {
-  NumerBledu = 0;
-  NumerBleduRozszerzonego = 0;
-  DodatkowyNapisDlaBleduRozszerzonego.Wyczysc();
-}
-
-constexpr uint8_t BladOdrzuconegoNrPLU = 105;
-constexpr uint8_t BladBrakuTowaru = 202;
+constexpr Pole PolaListy[] = {Pole::NrPLU};
 
 }  // namespace
 
-bool UstalonoZakresZajetychNrPLU(uint32_t* najnizszy, uint32_t* najwyzszy) {
-  if (NumerBledu) return false;
-  if (!OdczytanoNajnizszyINajwyzszyZajetyNrPLU(najnizszy, najwyzszy)) return false;
-  return *najwyzszy != 0;
-}
-
 void PetlaPoNrPLUZPlikuWejsciowego(UslugaNaNrPLU usluga) {
-  uint32_t najnizszy = 0, najwyzszy = 0;
-  if (!UstalonoZakresZajetychNrPLU(&najnizszy, &najwyzszy)) return;
-  FormatPlikuZTowarami = 0;
-  bool nicNieOdczytano = true;
-  Napis linia;
-  uint8_t zlyFormat = 0;
-  while (NumerBledu == 0 && OdczytanoZPlikuLinieDanych(PlikWejsciowy, linia, &zlyFormat)) {
-    nicNieOdczytano = false;
-    UstawienieBledu(11);
-    Napis pole;
-    uint32_t plu = 0;
-    if (!NapisZawieraDana(linia.Widok(), 1, pole) || !PoprawnaLiczbaTypuNrPLU(pole.Widok(), &plu)) return;
-    NumerBledu = 0;
-    usluga(&plu, najnizszy, najwyzszy);
-  }
-  if (NumerBledu) return;
-  if (zlyFormat) UstawienieBledu(11);
-  else if (nicNieOdczytano) UstawienieBledu(10);
+  const OpisPetli opis{.Pola = PolaListy, .ZakresNajpierw = true};
+  PetlaPoLiniach(opis, [usluga](const Wiersz& w) {
+    uint32_t plu = w.Liczby[1];
+    usluga(&plu, w.Najnizszy, w.Najwyzszy);
+  });
 }
 
 void PrzejsciePoZakresieNrPLU(UslugaNaNrPLU usluga, bool pomijacPustePLU) {
-  uint32_t najnizszy = 0, najwyzszy = 0;
-  if (!UstalonoZakresZajetychNrPLU(&najnizszy, &najwyzszy)) return;
-  uint32_t biezacy = najnizszy;
-  while (biezacy <= najwyzszy) {
-    usluga(&biezacy, najnizszy, najwyzszy);
-    if (NumerBledu == BladBrakuTowaru && pomijacPustePLU) WyczyszczenieBledu();
-    if (NumerBledu) {
-      // The device refuses a PLU beyond those it can hold: the walk is over.
-      if (NumerBledu == BladOdrzuconegoNrPLU) WyczyszczenieBledu();
-      return;
-    }
-    if (biezacy == 0) return;
-  }
+  OpisKolejnych opis;
+  if (pomijacPustePLU) opis.Reguly = BrakTowaruPomijanyKoniecPrzy105;
+  else opis.Reguly = KoniecPrzy105;
+  ZakresNumerow zakres;
+  PrzejsciePoKolejnych(
+      opis,
+      [usluga, &zakres](uint32_t biezacy, uint32_t* nastepny) {
+        *nastepny = biezacy;
+        usluga(nastepny, zakres.Najnizszy, zakres.Najwyzszy);
+      },
+      &zakres);
 }
 
 void SkasowanieWszystkichTowarowKasyWegierskiej() {

@@ -1,6 +1,8 @@
-// The common driver of the goods programs: the loop over the PLU numbers
-// that an input file lists, the walk over the occupied PLU range of the
-// device, the goods write run and the clear-all of a Hungarian register.
+// The goods record programs on the drivers of programs/petle.h: the loop
+// over the PLU numbers that an input file lists (a line loop after the
+// occupied-range query), the walk over the occupied PLU range of the device
+// (a next-number walk), the goods write run and the clear-all of a
+// Hungarian register.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +11,6 @@
 // PLU to visit and does nothing for a PLU outside [najnizszy, najwyzszy].
 using UslugaNaNrPLU = void (*)(uint32_t* biezacy, uint32_t najnizszy, uint32_t najwyzszy);
 
-// The PLU range that the listed loop and the range walk work in; false when
-// the run is over (an error is set, or the device holds no goods).
-bool UstalonoZakresZajetychNrPLU(uint32_t* najnizszy, uint32_t* najwyzszy);
 // Field 1 of every data line of the input file is a PLU number; the service
 // is called with each in order.
 void PetlaPoNrPLUZPlikuWejsciowego(UslugaNaNrPLU usluga);

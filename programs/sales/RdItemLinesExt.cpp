@@ -74,7 +74,15 @@ bool UstalonoNumerBufora(uint32_t* numer) {
   *numer = 1;
   Napis linia, pole;
   uint8_t zlyFormat = 0;
-  if (!OdczytanoZPlikuLinieDanych(PlikWejsciowy, linia, &zlyFormat)) return true;
+  if (!OdczytanoZPlikuLinieDanych(PlikWejsciowy, linia, &zlyFormat)) {
+    // Only the end of the file means "no data line": an input that cannot
+    // be read is an error of the input, whose number the line reader may
+    // already have set.
+    if (NumerBledu) return false;
+    if (!OdczytPlikuNieUdalSie) return true;
+    UstawienieBledu(BladFormatuPlikuWejsciowego);
+    return false;
+  }
   UstawienieBledu(BladFormatuPlikuWejsciowego);
   if (!NapisZawieraDana(linia, 1, pole)) return false;
   CStringToFrameString(pole.c_str(), 'L', &PoleL, 1);
@@ -164,9 +172,14 @@ void Praca_RdItemLinesExt() {
     }
     if (!GetFieldFromSectionByDSC(TF_RamkaOdebrana.data_section, 'O', 1, 1, &PoleO)) return;
     if (!ZbudowanoLinieRekordu(PoleO, linia)) return;
+    // Each record's line reaches the file whole or not at all.
+    ZapisPorcji porcja;
+    porcja.Rozpocznij();
     if (!ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, linia.c_str())) {
       UstawienieBleduJesliBrak(BladZapisuDoPlikuWyjsciowego);
       return;
     }
+    porcja.Zakoncz();
+    if (NumerBledu) return;
   }
 }

@@ -75,24 +75,6 @@ void WyczyszczenieBledu() {
   DodatkowyNapisDlaBleduRozszerzonego.Wyczysc();
 }
 
-// The sales data line of a TervoESC record (bytes 0 and 1 already swapped):
-// the PLU with at least four digits, the quantity with its decimals, the
-// value, and in mode 1 the fourth number.
-Napis LiniaRekorduTervoESC(std::span<const uint8_t> r, bool czwartePole) {
-  Napis plu(NapisZBajtowOpisujacych(r, 0, 1, 0));
-  UzupelnienieNapisuZLewejStrony(plu, 4, '0');
-  Napis linia(plu);
-  linia.Dolacz(ZnakOddzielajacyDane);
-  linia.Dolacz(NapisZBajtowOpisujacych(r, 2, 5, r[6]));
-  linia.Dolacz(ZnakOddzielajacyDane);
-  linia.Dolacz(NapisZBajtowOpisujacych(r, 7, 10, 0));
-  if (czwartePole) {
-    linia.Dolacz(ZnakOddzielajacyDane);
-    linia.Dolacz(NapisZBajtowOpisujacych(r, 11, 12, 0));
-  }
-  return linia;
-}
-
 void ZapisanieLiniiDoPlikuWyjsciowego(const Napis& linia) {
   if (!ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, linia.c_str())) UstawienieBleduJesliBrak(BladZapisuDoPlikuWyjsciowego);
 }
@@ -144,27 +126,6 @@ bool BezZnaku(const TFraMeString& s) {
   return t.find('-') == std::string_view::npos && t.find('+') == std::string_view::npos;
 }
 
-// One record's line "A TAB B TAB C"; false with error 23 when a sub-field is
-// missing, repeated, signed or fails its check.
-bool ZbudowanoLinieRekorduTervoSTX(const TFraMeString& pole, Napis& linia) {
-  UstawienieBledu(BladNiepoprawnaOdpowiedz);
-  if (!GetSubfieldFromFieldByDSC(pole, 'A', 1, 1, &PodpoleA) ||
-      !GetSubfieldFromFieldByDSC(pole, 'B', 1, 1, &PodpoleB) || !GetSubfieldFromFieldByDSC(pole, 'C', 1, 1, &PodpoleC))
-    return false;
-  // Quantities and amounts of the buffer are never negative.
-  if (!BezZnaku(PodpoleA) || !BezZnaku(PodpoleB) || !BezZnaku(PodpoleC)) return false;
-  if (!FrameStringContainsIntNumber(&PodpoleA, 0, false) || !FrameStringContainsQuantity(&PodpoleB) ||
-      !FrameStringContainsPriceOrAmount(&PodpoleC, GlobalPricePrecision, GetPrecision(2)))
-    return false;
-  WyczyszczenieBledu();
-  linia = PodpoleA.Widok();
-  linia.Dolacz(ZnakOddzielajacyDane);
-  linia.Dolacz(PodpoleB.Widok());
-  linia.Dolacz(ZnakOddzielajacyDane);
-  linia.Dolacz(PodpoleC.Widok());
-  return true;
-}
-
 void StronaTervoSTX(uint8_t nastepna, const TrybStronySTX& t, uint8_t* licznik) {
   SetFrameHeaderForNextCommandId(&TF_RamkaDoPoslania);
   CStringToFrameString(t.Rozkaz, 0, &TFS_Rozkaz);
@@ -206,6 +167,47 @@ void StronaTervoSTX(uint8_t nastepna, const TrybStronySTX& t, uint8_t* licznik) 
 }
 
 }  // namespace
+
+Napis LiniaRekorduTervoESC(std::span<const uint8_t> r, bool czwartePole, uint32_t cyfrPLU) {
+  Napis plu(NapisZBajtowOpisujacych(r, 0, 1, 0));
+  UzupelnienieNapisuZLewejStrony(plu, cyfrPLU, '0');
+  Napis linia(plu);
+  linia.Dolacz(ZnakOddzielajacyDane);
+  linia.Dolacz(NapisZBajtowOpisujacych(r, 2, 5, r[6]));
+  linia.Dolacz(ZnakOddzielajacyDane);
+  linia.Dolacz(NapisZBajtowOpisujacych(r, 7, 10, 0));
+  if (czwartePole) {
+    linia.Dolacz(ZnakOddzielajacyDane);
+    linia.Dolacz(NapisZBajtowOpisujacych(r, 11, 12, 0));
+  }
+  return linia;
+}
+
+// One record's line "A TAB B TAB C"; false with error 23 when a sub-field is
+// missing, repeated, signed or fails its check.
+bool ZbudowanoLinieRekorduTervoSTX(const TFraMeString& pole, Napis& linia, uint32_t* plu, bool* zerowy) {
+  UstawienieBledu(BladNiepoprawnaOdpowiedz);
+  if (!GetSubfieldFromFieldByDSC(pole, 'A', 1, 1, &PodpoleA) ||
+      !GetSubfieldFromFieldByDSC(pole, 'B', 1, 1, &PodpoleB) || !GetSubfieldFromFieldByDSC(pole, 'C', 1, 1, &PodpoleC))
+    return false;
+  // Quantities and amounts of the buffer are never negative.
+  if (!BezZnaku(PodpoleA) || !BezZnaku(PodpoleB) || !BezZnaku(PodpoleC)) return false;
+  if (!FrameStringContainsIntNumber(&PodpoleA, 0, false) || !FrameStringContainsQuantity(&PodpoleB) ||
+      !FrameStringContainsPriceOrAmount(&PodpoleC, GlobalPricePrecision, GetPrecision(2)))
+    return false;
+  WyczyszczenieBledu();
+  if (plu) *plu = PodpoleA.value;
+  if (zerowy) {
+    TFraMeString ilosc = PodpoleB, wartosc = PodpoleC;
+    *zerowy = FrameStringContainsZero(&ilosc) && FrameStringContainsZero(&wartosc);
+  }
+  linia = PodpoleA.Widok();
+  linia.Dolacz(ZnakOddzielajacyDane);
+  linia.Dolacz(PodpoleB.Widok());
+  linia.Dolacz(ZnakOddzielajacyDane);
+  linia.Dolacz(PodpoleC.Widok());
+  return true;
+}
 
 void OdbierzDaneOSprzedazach(uint8_t nastepna, uint8_t tryb, uint8_t* licznik) {
   uint8_t zbedny = 0;

@@ -19,6 +19,9 @@
 #include <cstdint>
 #include <span>
 
+#include "frame/napis.h"
+#include "link/tervostx.h"
+
 inline constexpr uint8_t TrybSprzedazyA2h = 0;
 inline constexpr uint8_t TrybSprzedazy47h = 1;
 inline constexpr uint8_t TrybSprzedazyA1h5 = 2;
@@ -36,6 +39,19 @@ void OdbierzDaneOSprzedazach(uint8_t nastepna, uint8_t tryb, uint8_t* licznik);
 // as a sales data line appended to the output file (error 17 when it cannot
 // be written).  Bytes 0 and 1 are swapped in place first.
 void ZapiszSprzedaz(std::span<uint8_t> rekord, uint8_t tryb);
+
+// The sales data line of a TervoESC record (bytes 0 and 1 the PLU, lowest
+// first; then the quantity, its decimals and the value, and with
+// `czwartePole` a fourth number): the PLU with at least `cyfrPLU` digits.
+Napis LiniaRekorduTervoESC(std::span<const uint8_t> rekord, bool czwartePole, uint32_t cyfrPLU = 4);
+
+// The sales data line "A TAB B TAB C" of a TervoSTX record field (sub-fields
+// A the PLU, B the quantity, C the amount at the device's price precision,
+// written without decimals); false with error 23 when a sub-field is
+// missing, repeated, signed or fails its check.  On success `plu` gets A and
+// `zerowy` whether both B and C are zero.
+bool ZbudowanoLinieRekorduTervoSTX(const TFraMeString& pole, Napis& linia, uint32_t* plu = nullptr,
+                                   bool* zerowy = nullptr);
 
 // Replaces the four bytes from `poczatek` (lowest first) by the two's
 // complement of their value.

@@ -115,6 +115,7 @@ void MaskowanieLiniiPushFrames(Napis& linia, bool wyjscie) {
     if (char l = LiteraTajnegoPola(Pole(linia, 1).substr(0, 3), false)) ZamaskowaniePolZLitera(linia, l, 2);
     return;
   }
+  if (linia.empty() || linia[0] != ZnakRozpoczynajacyDane) return;
   ++LiniaDanychWyjscia;
   for (const auto& s : TajneSekcje)
     if (s.Linia == LiniaDanychWyjscia) ZamaskowaniePolZLitera(linia, s.Litera, 2);

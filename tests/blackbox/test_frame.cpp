@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "runner.h"
 
 using namespace bb;
@@ -401,4 +404,176 @@ TEST(Archive, WithTheLogTheCopiesPointToIt) {
   auto in = u.k.Linie("$$$/IN.TXT");
   ASSERT_GE(in.size(), 1u);
   EXPECT_EQ(BezDaty(in[0]), "[DATA CZAS]: ShowBuild START (LIN 17.01.2024) <- patrz TRANS.TXT");
+}
+
+namespace {
+
+const std::string kAutoryzacja = "TAJNE123";  // the controller authorisation planted in field 5
+const std::string kPin = "PIN98765";          // a cashier password (field 3 of the test program's lines)
+
+// Every file under a directory that holds the text.
+std::vector<std::string> PlikiZTekstem(const fs::path& katalog, const std::string& tekst) {
+  std::vector<std::string> wynik;
+  for (const auto& e : fs::recursive_directory_iterator(katalog)) {
+    if (!e.is_regular_file()) continue;
+    std::ifstream f(e.path(), std::ios::binary);
+    std::string t((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (t.find(tekst) != std::string::npos) wynik.push_back(fs::relative(e.path(), katalog).string());
+  }
+  return wynik;
+}
+
+struct PrzypadekSekretu {
+  const char* nazwa;
+  std::vector<std::string> konfig;
+  std::vector<std::string> dane;  // input lines after the three header lines
+  int blad;
+  std::string linia10;  // line 10 of the report, "" not examined
+};
+
+void PrintTo(const PrzypadekSekretu& p, std::ostream* os) { *os << p.nazwa; }
+
+class Secrets : public ::testing::TestWithParam<PrzypadekSekretu> {};
+
+}  // namespace
+
+// With the log and the archive on, no file the run leaves holds the
+// authorisation or the cashier password, whatever is wrong with the lines.
+TEST_P(Secrets, NoFileTheRunLeavesHoldsThem) {
+  const auto& p = GetParam();
+  Uklad u;
+  ::mkdir((u.k / "$$$").c_str(), 0755);
+  u.k.Zapisz("TRANS.TXT", "");
+  u.k.ZapiszLinie("KONFIG.TXT", p.konfig);
+  std::vector<std::string> wejscie = NaglowekWejscia();
+  wejscie.insert(wejscie.end(), p.dane.begin(), p.dane.end());
+  u.k.ZapiszLinie("in.txt", wejscie);
+  ASSERT_EQ(u.Test({"echo", "in.txt", "out.txt"}), p.blad);
+  if (!p.linia10.empty()) {
+    EXPECT_EQ(u.LiniaRaportu(9), p.linia10);
+  }
+  EXPECT_TRUE(u.k.Istnieje("$$$/KONFIG.TXT"));
+  EXPECT_TRUE(u.k.Istnieje("$$$/IN.TXT"));
+  // The files of the shop hold them, and the output is the program's data
+  // (the echo copies its input); every other file must not.
+  for (const char* plik : {"KONFIG.TXT", "in.txt", "out.txt"}) fs::remove(u.k / plik);
+  EXPECT_EQ(PlikiZTekstem(u.k.Sciezka(), kAutoryzacja), std::vector<std::string>{});
+  EXPECT_EQ(PlikiZTekstem(u.k.Sciezka(), kPin), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frame, Secrets,
+    ::testing::Values(
+        // A mistyped association: which sub-field is the authorisation cannot
+        // be told, so all of field 5 is masked.
+        PrzypadekSekretu{"RefusedStxWord",
+                         {LiniaKonfiguracji("1", "COM1:9600:STX7:1", "3\tkabel\t" + kAutoryzacja + ":5:3")},
+                         {"$a\tb\t" + kPin},
+                         16,
+                         "$1\t2\t$1\tCOM1:9600:STX7:1\t3\tkabel\t********:*:*"},
+        PrzypadekSekretu{"MistypedWord",
+                         {LiniaKonfiguracji("1", "COM1:9600:MX5:1", "3\tsiec\th:1:" + kAutoryzacja + ":2:x:3:3")},
+                         {"$a\tb\t" + kPin},
+                         16,
+                         "$1\t2\t$1\tCOM1:9600:MX5:1\t3\tsiec\t*:*:********:*:*:*:*"},
+        PrzypadekSekretu{"NumberBeyondTheTable",
+                         {LiniaKonfiguracji("1", "COM1:9600:MUX9:1", "3\tmodem\tT1:" + kAutoryzacja + ":5:5:3")},
+                         {"$a\tb\t" + kPin},
+                         16,
+                         "$1\t2\t$1\tCOM1:9600:MUX9:1\t3\tmodem\t**:********:*:*:*"},
+        // A good association with a later fault: the line shows the field
+        // that failed, with the authorisation masked.
+        PrzypadekSekretu{"TimeOutOutOfRange",
+                         {LiniaKonfiguracji("1", "COM1:9600:MUX7:1", "70000\tkabel\t" + kAutoryzacja + ":5:3")},
+                         {"$a\tb\t" + kPin},
+                         16,
+                         "$1\t3\t$1\tCOM1:9600:MUX7:1\t70000\tkabel\t********:5:3"},
+        PrzypadekSekretu{"LineWithoutItsMark",
+                         {"1\tCOM1:9600:MUX7:1\t3\tkabel\t" + kAutoryzacja + ":5:3"},
+                         {"$a\tb\t" + kPin},
+                         16,
+                         "$1\t0\t1\tCOM1:9600:MUX7:1\t3\tkabel\t********:5:3"},
+        // A kept old line and the line in use: both masked in the archive.
+        PrzypadekSekretu{"CommentedOutLine",
+                         {";$1\tCOM1:9600:MUX7:1\t3\tstary kabel\t" + kAutoryzacja + ":5:3", LiniaKonfiguracji(),
+                          LiniaKonfiguracji("2", "COM1:9600:MUX0:0", "3\tbez kabla\t" + kAutoryzacja + ":5:3")},
+                         {"$a\tb\t" + kPin},
+                         0,
+                         ""},
+        // A malformed input line in the report keeps no password either.
+        PrzypadekSekretu{"MalformedInputLine",
+                         {LiniaKonfiguracji()},
+                         {"$a\tb\tc", "x\tb\t" + kPin},
+                         11,
+                         "$5\t0\tx\tb\t********"},
+        PrzypadekSekretu{"InputLineKeptAsComment", {LiniaKonfiguracji()}, {";$a\tb\t" + kPin, "$c\td\te"}, 0, ""}),
+    [](const auto& przypadek) { return przypadek.param.nazwa; });
+
+TEST(Archive, CommentedOutConfigurationLinesAreMaskedToo) {
+  Uklad u;
+  ::mkdir((u.k / "$$$").c_str(), 0755);
+  u.k.ZapiszLinie("KONFIG.TXT", {";$1\tCOM1:9600:MUX7:1\t3\tstary\tOLDSECRT:5:3", LiniaKonfiguracji()});
+  ASSERT_EQ(u.ShowBuild({"in.txt", "out.txt"}), 0);
+  auto konfig = u.k.Linie("$$$/KONFIG.TXT");
+  ASSERT_EQ(konfig.size(), 5u);
+  EXPECT_EQ(konfig[1], ";$1\tCOM1:9600:MUX7:1\t3\tstary\t********:5:3");
+  EXPECT_EQ(konfig[2], LiniaKonfiguracji());
+}
+
+namespace {
+
+struct PrzypadekPliku {
+  const char* nazwa;
+  enum Rodzaj { Fifo, Kartoteka } rodzaj;
+  const char* plik;  // what is made in the file's place
+  std::vector<std::string> argumenty;
+  int blad;
+  const char* linia;  // the error line of the report
+};
+
+void PrintTo(const PrzypadekPliku& p, std::ostream* os) { *os << p.nazwa; }
+
+class NotARegularFile : public ::testing::TestWithParam<PrzypadekPliku> {};
+
+}  // namespace
+
+// A FIFO or a directory in a file's place is refused at once with the
+// file's error; the run writes its report and never waits.
+TEST_P(NotARegularFile, IsRefusedAtOnceWithTheFilesError) {
+  const auto& p = GetParam();
+  Uklad u;
+  ::mkdir((u.k / "rep").c_str(), 0755);
+  u.k.ZapiszLinie("serv.cfg", KonfiguracjaSerwera(u.k.Sciezka().string()));
+  const fs::path miejsce = u.k / p.plik;
+  fs::remove(miejsce);
+  const int zrobiono =
+      p.rodzaj == PrzypadekPliku::Fifo ? ::mkfifo(miejsce.c_str(), 0644) : ::mkdir(miejsce.c_str(), 0755);
+  ASSERT_EQ(zrobiono, 0);
+  // A run that waits for ever is ended by the time limit (status 124).
+  std::vector<std::string> a{"timeout", "10", Program("ShowBuild")};
+  a.insert(a.end(), p.argumenty.begin(), p.argumenty.end());
+  EXPECT_EQ(Uruchom(a, u.k.Sciezka()), p.blad);
+  EXPECT_EQ(u.LiniaBledu(), std::string("#") + p.linia);
+  EXPECT_FALSE(u.k.Istnieje("rep/RAPORT.TXT"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frame, NotARegularFile,
+    ::testing::Values(
+        PrzypadekPliku{"FifoAsInput", PrzypadekPliku::Fifo, "we.fifo", {"we.fifo", "out.txt"}, 6,
+                       "6\t; nie mozna otworzyc pliku wejsciowego (we.fifo)"},
+        PrzypadekPliku{"FifoAsOutput", PrzypadekPliku::Fifo, "wy.fifo", {"in.txt", "wy.fifo"}, 8,
+                       "8\t; nie mozna otworzyc pliku wyjsciowego (wy.fifo)"},
+        PrzypadekPliku{"FifoAsServerConfiguration", PrzypadekPliku::Fifo, "serv.cfg", {"in.txt;out.txt;serv.cfg"},
+                       54, "54\t; blad serwera kasowego - strona serwera"},
+        PrzypadekPliku{"FifoAsConfiguration", PrzypadekPliku::Fifo, "KONFIG.TXT", {"in.txt", "out.txt"}, 7,
+                       "7\t; nie mozna otworzyc pliku konfiguracji (KONFIG.TXT)"},
+        PrzypadekPliku{"DirectoryAsInput", PrzypadekPliku::Kartoteka, "wejscie", {"wejscie", "out.txt"}, 6,
+                       "6\t; nie mozna otworzyc pliku wejsciowego (wejscie)"}),
+    [](const auto& przypadek) { return przypadek.param.nazwa; });
+
+TEST(CommandLine, TheNullDeviceIsAnEmptyInputAndAnOutput) {
+  Uklad u;
+  EXPECT_EQ(u.ShowBuild({"/dev/null", "out.txt"}), 10);
+  EXPECT_EQ(u.ShowBuild({"in.txt", "/dev/null"}), 0);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "checks.h"
 #include "harness.h"
 
 namespace {
@@ -89,6 +90,7 @@ TEST(TowaryESC, OdczytIKasowanieWymienionychPLU) {
   s.WriteInput("WE.TXT", "1", {"15"});
   r = s.Run("DelGoods", {"WE.TXT"});
   EXPECT_EQ(r.status, 202) << s.Report();
+  EXPECT_EQ(checks::LiniaBleduRaportu(s), "#202\t; pod podanym numerem towaru brak danych");
   kasa.Stop();
   EXPECT_EQ(kasa.StateText().find("n=MLEKO"), std::string::npos);
   EXPECT_NE(kasa.StateText().find("n=CHLEB"), std::string::npos);
@@ -223,24 +225,97 @@ TEST(TowaryESC, KasaWegierskaKasujeWszystkoJednaSekwencja) {
   EXPECT_EQ(kasa.StateText().find("n=B"), std::string::npos);
 }
 
+TEST(TowaryESC, OdczytZastepczyMaUkladTegoCoOdczytano) {
+  // A register of the longer record that refuses its read (6Eh): the plain
+  // read stands in, and its line has the plain layout, so that writing the
+  // file back leaves the values the plain read does not carry as they are.
+  Shop s;
+  auto& kasa = s.Attach("1", "COM1:9600:MUX0:0",
+                        {.fixtureText = "[profile]\nprotocols esc\ntype 121\nversion 2\nletter A\nshortname Psd\n"
+                                        "unique ABC12345121\nnumber 01\nmax_plu 4000\nblocks yes\nrefuse_codes 6E\n"
+                                        "[goods]\n5 n=MLEKO t=1 g=2 d=3 u=1 G=0 b=42 p=350 J=0 K=1 L=1 M=1 N=3 a=100\n"},
+                        1);
+  s.WriteInput("WE.TXT", "1");
+  RunResult r = s.Run("RdAllGoods", {"WE.TXT", "WY.TXT"});
+  ASSERT_EQ(r.status, 0) << s.Report();
+  const auto linie = Linie(s.Read("WY.TXT"));
+  ASSERT_EQ(linie, (std::vector<std::string>{Shop::Line({"00005", Nazwa("MLEKO", 19), "1", "2", "3", "1", "0",
+                                                         "0000000000042", "350", "0"})}));
+  s.WriteInput("WE.TXT", "1", linie);
+  r = s.Run("WrGoods", {"WE.TXT"});
+  ASSERT_EQ(r.status, 0) << s.Report();
+  kasa.Stop();
+  EXPECT_NE(kasa.StateText().find("K=1 L=1 M=1 N=3 a=100"), std::string::npos) << kasa.StateText();
+}
+
+TEST(TowaryESC, ZapisOdmawiaWartosciNieczytelnychDlaOdczytu) {
+  // What the register's own read would refuse is not written: tax rates
+  // 1-7, groups 1-99.  Nothing is sent for such a line, and a walk over the
+  // goods afterwards reads every one of them.
+  struct P {
+    const char* Nazwa;
+    const char* Program;
+    std::vector<std::string> Pola;  // tax, group, decimals, unit
+    int Pole;
+  };
+  const P przypadki[] = {
+      {"tax rate 9", "WrGoods", {"9", "2", "3", "1"}, 3},
+      {"tax rate 0", "WrGoods", {"0", "2", "3", "1"}, 3},
+      {"group 100", "WrGoods", {"1", "100", "3", "1"}, 4},
+      {"group 0", "WrGoods", {"1", "0", "3", "1"}, 4},
+      {"group 100 in a partial write", "WrGoodsPartial", {"1", "100", "3", "1"}, 4},
+      {"unit 17", "WrGoods", {"1", "2", "3", "17"}, 6},
+  };
+  for (const auto& p : przypadki) {
+    SCOPED_TRACE(p.Nazwa);
+    Shop s;
+    auto& kasa = s.Attach("1", "COM1:9600:MUX0:0", {.fixtureText = KasaWib("10 n=DOBRA t=1 g=2\n12 n=DALSZA t=1 g=2\n")}, 1);
+    const std::string zla = Shop::Line({"00011", Nazwa("ZLA", 19), p.Pola[0], p.Pola[1], p.Pola[2], p.Pola[3], "0",
+                                        "0000000000000", "100", "0"});
+    s.WriteInput("WE.TXT", "1", {zla});
+    RunResult r = s.Run(p.Program, {"WE.TXT"});
+    EXPECT_EQ(r.status, 11) << s.Report();
+    EXPECT_EQ(LiniaBledu(s), "4\t" + std::to_string(p.Pole) + "\t$" + zla);
+    s.WriteInput("WE.TXT", "1");
+    r = s.Run("RdAllGoods", {"WE.TXT", "WY.TXT"});
+    EXPECT_EQ(r.status, 0) << s.Report();
+    EXPECT_EQ(Linie(s.Read("WY.TXT")).size(), 2u);
+    kasa.Stop();
+    EXPECT_EQ(kasa.StateText().find("n=ZLA"), std::string::npos);
+    EXPECT_EQ(kasa.Exchanges().find("> 1B BE"), std::string::npos);
+    EXPECT_EQ(kasa.Exchanges().find("> 1B A6"), std::string::npos);
+  }
+}
+
 TEST(TowaryESC, ProgramyTylkoTervoESCPodTervoSTX) {
   Shop s;
   s.Attach("2", "COM1:9600:STX0:0", {.fixture = "printer_stx.fix"}, 1);
   s.WriteInput("WE.TXT", "2", {"1"});
+  const auto przed = checks::StanPlikow(s);
   RunResult r = s.Run("DelGoods", {"WE.TXT"});
   EXPECT_EQ(r.status, 238) << s.Report();
+  EXPECT_EQ(checks::LiniaBleduRaportu(s), "#238\t; operacja niedostepna w protokole TervoSTX");
+  EXPECT_EQ(checks::Zmiany(przed, checks::StanPlikow(s)), std::vector<std::string>{});
 }
 
-TEST(TowarySTX, ZapisIOdczytPrzezTCP) {
-  Shop s;
-  auto& kasa = s.Attach("3", "COM1:9600:STX6:1",
-                        {.fixtureText = "[profile]\nprotocols stx\ntype 150\nversion 1\nletter A\nshortname Tervo Max\n"
-                                        "unique NEW00000150\nnumber 03\nstx_kind ECR\nmax_plu 100000\n"
-                                        "price_precision 2\n[goods]\n"},
-                        2, "Kasa", "127.0.0.1:1:127.0.0.1:{port}:ABCDEFGH:2:1");
-  const std::vector<std::string> towary = {
-      Shop::Line({"17", "Mleko 2%", "1", "2", "3", "1", "0", "5901234567890", "1250", "0", "0", "1", "0", "2", "opis", "5"}),
-      Shop::Line({"70000", "Chleb", "2", "3", "0", "2", "1", "42", "1", "1", "1", "0", "1", "4", "", "17"})};
+std::string KasaSTX(const std::string& dodatki = "") {
+  return "[profile]\nprotocols stx\ntype 150\nversion 1\nletter A\nshortname Tervo Max\nunique NEW00000150\n"
+         "number 03\nstx_kind ECR\nmax_plu 4294967295\nprice_precision 2\n" +
+         dodatki + "[goods]\n";
+}
+
+tervo::harness::Simulator& PodlaczSTX(Shop& s, const std::string& profil) {
+  return s.Attach("3", "COM1:9600:STX6:1", {.fixtureText = profil}, 2, "Kasa", "127.0.0.1:1:127.0.0.1:{port}:ABCDEFGH:2:1");
+}
+
+std::string TowarSTX(const std::string& plu, const std::string& nazwa, const std::string& powiazany,
+                     const std::string& kod = "") {
+  return Shop::Line({plu, nazwa, "1", "2", "3", "1", "0", kod.empty() ? plu : kod, "1250", "0", "0", "1", "0", "2", "",
+                     powiazany});
+}
+
+// The goods written with WrGoods, then all of them read with RdAllGoods.
+void ZapisanoIOdczytano(Shop& s, const std::vector<std::string>& towary) {
   s.WriteInput("WE.TXT", "3", towary);
   RunResult r = s.Run("WrGoods", {"WE.TXT"});
   ASSERT_EQ(r.status, 0) << s.Report();
@@ -248,12 +323,70 @@ TEST(TowarySTX, ZapisIOdczytPrzezTCP) {
   r = s.Run("RdAllGoods", {"WE.TXT", "WY.TXT"});
   ASSERT_EQ(r.status, 0) << s.Report();
   EXPECT_EQ(Linie(s.Read("WY.TXT")), towary);
+}
+
+TEST(TowarySTX, ZapisIOdczytPrzezTCP) {
+  Shop s;
+  auto& kasa = PodlaczSTX(s, KasaSTX());
+  ZapisanoIOdczytano(
+      s, {Shop::Line({"17", "Mleko 2%", "1", "2", "3", "1", "0", "5901234567890", "1250", "0", "0", "1", "0", "2", "opis", "5"}),
+          Shop::Line({"70000", "Chleb", "2", "3", "0", "2", "1", "42", "1", "1", "1", "0", "1", "4", "", "17"})});
   s.WriteInput("WE.TXT", "3");
-  r = s.Run("DelAllGoods", {"WE.TXT"});
+  RunResult r = s.Run("DelAllGoods", {"WE.TXT"});
   ASSERT_EQ(r.status, 0) << s.Report();
   kasa.Stop();
   EXPECT_EQ(kasa.StateText().find("n=Mleko"), std::string::npos);
   EXPECT_EQ(kasa.StateText().find("n=Chleb"), std::string::npos);
+}
+
+TEST(TowarySTX, NumeryPLUBezZnakuIBezZawijania) {
+  // Linked PLUs and PLUs above 2^31 go out and come back as they are; the
+  // highest one is a PLU, not "none".
+  Shop s;
+  auto& kasa = PodlaczSTX(s, KasaSTX());
+  ZapisanoIOdczytano(s, {TowarSTX("17", "Mleko", "3000000000"), TowarSTX("18", "Chleb", "4294967295"),
+                         TowarSTX("3000000000", "Maslo", "17")});
+  EXPECT_NE(s.Read("WY.TXT").find("#Tervo Max 4294967295 PLU"), std::string::npos) << s.Read("WY.TXT");
+  // The report names a refused goods by its PLU as it is.
+  s.WriteInput("WE.TXT", "3", {TowarSTX("3000000001", "Kefir", "-1", "17")});
+  RunResult r = s.Run("WrGoods", {"WE.TXT"});
+  EXPECT_NE(r.status, 0);
+  const auto raport = Linie(s.Report());
+  ASSERT_GE(raport.size(), 6u);
+  EXPECT_EQ(raport[5].substr(0, 11), "3000000001\t") << s.Report();
+  kasa.Stop();
+  EXPECT_NE(kasa.StateText().find("P=3000000000"), std::string::npos);
+  EXPECT_NE(kasa.StateText().find("P=4294967295"), std::string::npos);
+}
+
+TEST(TowarySTX, ZaDlugieZadanieNieJestWysylane) {
+  // The longest name a goods line can hold leaves no room in the request
+  // for the fields after it: the write is refused with the first field
+  // that does not fit, and nothing cut is sent.
+  Shop s;
+  auto& kasa = PodlaczSTX(s, KasaSTX());
+  const auto linia = [](const std::string& nazwa) {
+    return Shop::Line({"1", nazwa, "1", "2", "3", "1", "0", "1", "1", "0", "0", "1", "0", "2", "", "5"});
+  };
+  const std::string nazwa(4095 - 1 - linia("").size(), 'N');
+  ASSERT_EQ(nazwa.size(), 4065u);
+  s.WriteInput("WE.TXT", "3", {linia(nazwa)});
+  RunResult r = s.Run("WrGoods", {"WE.TXT"});
+  EXPECT_EQ(r.status, 11) << s.Report();
+  const std::string blad = LiniaBledu(s);
+  EXPECT_EQ(blad.substr(0, 5), "4\t10\t") << blad.substr(0, 40);
+  kasa.Stop();
+  const auto bajty = kasa.BytesFromPc();
+  EXPECT_EQ(std::string(bajty.begin(), bajty.end()).find("ADW"), std::string::npos);
+}
+
+TEST(TowarySTX, OdpowiedzOInnyTowarToBlad23) {
+  Shop s;
+  PodlaczSTX(s, KasaSTX("adr_plu_skew 1\n") + "17 n=Mleko t=1 g=2\n");
+  s.WriteInput("WE.TXT", "3", {"17"});
+  RunResult r = s.Run("RdGoods", {"WE.TXT", "WY.TXT"});
+  EXPECT_EQ(r.status, 23) << s.Report();
+  EXPECT_TRUE(Linie(s.Read("WY.TXT")).empty());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "checks.h"
 #include "harness.h"
 
 namespace {
@@ -346,6 +347,8 @@ TEST(IdentyfikacjaSTX, PrzezTCP) {
     // The register number of the profile differs from 1 in the first one.
     if (std::string(p.profil) == "printer_stx.fix") {
       EXPECT_EQ(r.status, 22) << s.Report();
+      EXPECT_EQ(checks::LiniaBleduRaportu(s), "#22\t; pod podanym skojarzeniem kasa o innym numerze");
+      EXPECT_TRUE(Linie(s.Read("WY.TXT"), '$').empty());
     } else {
       ASSERT_EQ(r.status, 0) << s.Report();
       EXPECT_EQ(Linie(s.Read("WY.TXT"), '$'), std::vector<std::string>{p.numer});

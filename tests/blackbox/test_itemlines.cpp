@@ -3,16 +3,23 @@
 // the faults of a reading (refusals, check bytes, a line that goes quiet in
 // the middle of the buffer).
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "checks.h"
 #include "harness.h"
 
 namespace {
 
+using tervo::harness::ProgramPath;
 using tervo::harness::RunResult;
 using tervo::harness::Shop;
 using tervo::harness::Simulator;
@@ -172,6 +179,7 @@ TEST(BuforPozycjiESC, NAKPierwszegoOdczytuToBlad25) {
     s.Attach("1", "COM1:9600:MUX0:0", {.fixtureText = ProfilESC(116, 2) + Bufor(3), .script = "esc=A1 nak\n"}, 1);
     RunResult r = Uruchom(s, program);
     EXPECT_EQ(r.status, 25) << s.Report();
+    EXPECT_EQ(checks::LiniaBleduRaportu(s), "#25\t; rozkaz niedostepny w tej wersji programu kasy");
     EXPECT_TRUE(LinieDanych(s).empty());
   }
 }
@@ -211,6 +219,51 @@ TEST(BuforPozycjiESC, PrzerwanyOdczytZostawiaLinieINiczegoNieDubluje) {
   EXPECT_EQ(Linie(s.Read("WY.TXT"), '#').size(), 6u);
   u.Stop();
 }
+
+TEST(BuforPozycjiESC, BajtKontrolnyNieJestDanymi) {
+  // The same payments, discount and buyer's tax number in mode 0 (no check
+  // byte) and mode 1 (a check byte after 16 bytes): the same lines.  Every
+  // record ends where its text or its last amount ends, so a check byte read
+  // as data would show.
+  const std::string rekordy =
+      "[item_buffer]\n"
+      "FC 01 00 2A 00 01 10 27 00 00 00 02 20 4E 00 00\n"
+      "FE 01 00 2A 00 0A 52 41 42 41 54 20 31 30 25 20\n"
+      "F5 01 00 2A 00 31 32 33 34 35 36 37 38 39 30 00\n";
+  std::vector<std::string> linie[2];
+  for (int wersja : {1, 2}) {
+    SCOPED_TRACE(wersja == 1 ? "mode 0" : "mode 1");
+    Shop s;
+    auto& u = s.Attach("1", "COM1:9600:MUX0:0", {.fixtureText = ProfilESC(103, wersja) + rekordy}, 1);
+    RunResult r = Uruchom(s, "RdItemLines");
+    ASSERT_EQ(r.status, 0) << s.Report();
+    linie[wersja - 1] = LinieDanych(s);
+    u.Stop();
+    EXPECT_EQ(NotatkiBufora(u).front(), "mode " + std::to_string(wersja - 1) + " first, records 0+3 of 3");
+  }
+  EXPECT_EQ(linie[1], linie[0]);
+  EXPECT_EQ(linie[0], (std::vector<std::string>{"4\t42\t1\t1\t0\t0\t10000", "4\t42\t1\t2\t0\t0\t20000",
+                                                "3\t42\t1\t10\tRABAT 10% ", "29\t42\t1\t1234567890"}));
+}
+
+// A small file system of its own for the output file, mounted in the
+// shop's directory (and seen by the runs' private mount namespaces).
+class MalyDysk {
+ public:
+  MalyDysk(const Shop& s, const char* rozmiar) : katalog_(s.Dir() / "maly") {
+    std::filesystem::create_directory(katalog_);
+    const std::string opcje = std::string("size=") + rozmiar;
+    zamontowano_ = ::mount("tmpfs", katalog_.c_str(), "tmpfs", 0, opcje.c_str()) == 0;
+  }
+  ~MalyDysk() {
+    if (zamontowano_) ::umount2(katalog_.c_str(), MNT_DETACH);
+  }
+  bool Gotowy() const { return zamontowano_; }
+
+ private:
+  std::filesystem::path katalog_;
+  bool zamontowano_ = false;
+};
 
 // ---- TervoSTX ---------------------------------------------------------------------
 
@@ -423,6 +476,94 @@ TEST(BuforPozycjiSTX, CiszaWSrodkuBufora) {
   EXPECT_EQ(LinieDanych(s).size(), 2u);
 }
 
+TEST(BuforPozycjiSTX, UjemneSaldoZmianyZachowujeZnak) {
+  // A shift close whose cash balance is below zero, then two more records:
+  // the sign is kept and the reading goes on.
+  const auto rekord7 = [](const char* g) {
+    return RekordSTXZ({"A7", "B1", "C2", "D240117", "E1230", "F3", g, "H4", "I2.00", "J5", "K3.00", "L6"});
+  };
+  Shop s;
+  s.Attach("1", "COM1:9600:STX0:0",
+           {.fixtureText = ProfilSTX(150) + BuforSTX({rekord7("G-1.00"), rekord7("G 0.05"), RekordyInne[8]})}, 1);
+  RunResult r = Uruchom(s, "RdItemLinesD");
+  ASSERT_EQ(r.status, 0) << s.Report();
+  EXPECT_EQ(LinieDanych(s), (std::vector<std::string>{"7\t01\t2\t24.01.17\t12:30\t3\t-100\t4\t200\t5\t300\t6",
+                                                      "7\t01\t2\t24.01.17\t12:30\t3\t005\t4\t200\t5\t300\t6",
+                                                      LinieInneTryb6[6]}));
+  // Elsewhere an amount keeps its rule: a sign there is no amount.
+  Shop t;
+  t.Attach("1", "COM1:9600:STX0:0",
+           {.fixtureText = ProfilSTX(150) +
+                           BuforSTX({RekordSTXZ({"A8", "B1", "C2", "D240117", "E1230", "F-1.00", "G2.00", "H3.00",
+                                                 "I4.00", "J5.00", "K6.00"})})},
+           1);
+  EXPECT_EQ(Uruchom(t, "RdItemLinesD").status, 23) << t.Report();
+}
+
+TEST(BuforPozycji, PelnyDyskNieZostawiaUcietejLinii) {
+  // The disk fills in the middle of a portion (four lines over TervoESC,
+  // one record's line over TervoSTX).
+  struct P {
+    const char* Nazwa;
+    const char* Program;
+    const char* Lacze;
+    std::string Urzadzenie;
+    const char* KoniecLinii;
+    std::size_t NaPorcje;
+  };
+  const P przypadki[] = {
+      {"TervoESC", "RdItemLines", "COM1:9600:MUX0:0", ProfilESC(103, 1) + "item_repeat 400\n" + Bufor(2),
+       "\t12.306\t10000", 4},
+      {"TervoSTX", "RdItemLinesE", "COM1:9600:STX6:1",
+       ProfilSTX(150) + BuforSTX(std::vector<std::string>(200, RekordSTX1())), "\t1\t0\t1\t0\t1\t0\t1\t0", 1},
+      {"the extended reader", "RdItemLinesExt", "COM1:9600:STX6:1",
+       ProfilSTX(150) + BuforSTX(std::vector<std::string>(200, RekordSTX1())), "\t10101010\t99\t", 1},
+  };
+  for (const auto& p : przypadki) {
+    SCOPED_TRACE(p.Nazwa);
+    Shop s;
+    MalyDysk dysk(s, "8k");
+    if (!dysk.Gotowy()) GTEST_SKIP() << "tmpfs cannot be mounted here";
+    auto& u = s.Attach("1", p.Lacze, {.fixtureText = p.Urzadzenie}, 2, "Kasa", "127.0.0.1:1:127.0.0.1:{port}:ABCDEFGH:2:1");
+    s.WriteInput("WE.TXT", "1");
+    RunResult r = s.Run(p.Program, {"WE.TXT", "maly/WY.TXT"});
+    EXPECT_EQ(r.status, 17) << s.Report();
+    const std::string t = s.Read("maly/WY.TXT");
+    ASSERT_GT(t.size(), 4096u);
+    // Whole lines only, whole portions only.
+    ASSERT_EQ(t.substr(t.size() - 2), "\r\n");
+    std::size_t danych = 0, wszystkich = 0;
+    for (std::size_t k = 0; k < t.size();) {
+      const std::size_t e = t.find("\r\n", k);
+      ASSERT_NE(e, std::string::npos);
+      const std::string l = t.substr(k, e - k);
+      ASSERT_FALSE(l.empty());
+      ASSERT_TRUE(l[0] == '#' || l[0] == '$') << l;
+      if (l[0] == '$') {
+        EXPECT_EQ(l.substr(l.size() - std::strlen(p.KoniecLinii)), p.KoniecLinii) << l;
+        ++danych;
+      }
+      ++wszystkich;
+      k = e + 2;
+    }
+    EXPECT_EQ(danych % p.NaPorcje, 0u);
+    // The report counts only what reached the file.
+    auto raport = Linie(s.Report(), '$');
+    ASSERT_GE(raport.size(), 5u);
+    EXPECT_EQ(raport[2], std::to_string(danych));
+    EXPECT_EQ(raport[4], std::to_string(wszystkich));
+    // The next run's lines begin on a line of their own.
+    r = s.Run(p.Program, {"WE.TXT", "maly/WY.TXT"});
+    EXPECT_NE(r.status, 0);
+    const std::string dalej = s.Read("maly/WY.TXT");
+    ASSERT_EQ(dalej.substr(0, t.size()), t);
+    if (dalej.size() > t.size()) {
+      EXPECT_EQ(dalej[t.size()], '#');
+    }
+    u.Stop();
+  }
+}
+
 // ---- RdItemLinesExt ------------------------------------------------------------------
 
 TEST(RdItemLinesExt, TypyRekordowIKoniecBufora) {
@@ -486,13 +627,39 @@ TEST(RdItemLinesExt, BrakiIBledy) {
     Shop s;
     s.Attach("1", "COM1:9600:MUX0:0", {.fixtureText = ProfilSTX(150) + "stx_items_name.1 \n" + BuforSTX({RekordSTX40()})}, 1);
     EXPECT_EQ(Uruchom(s, "RdItemLinesExt").status, 244) << s.Report();
+    EXPECT_EQ(checks::LiniaBleduRaportu(s), "#244");  // a number without a text
+    EXPECT_TRUE(LinieDanych(s).empty());
   }
   {
     SCOPED_TRACE("a TervoESC register: 239");
     Shop s;
     s.Attach("1", "COM1:9600:MUX0:0", {.fixtureText = ProfilESC(116, 2)}, 1);
     EXPECT_EQ(Uruchom(s, "RdItemLinesExt").status, 239) << s.Report();
+    EXPECT_EQ(checks::LiniaBleduRaportu(s), "#239\t; wymagany protokol TervoSTX");
+    EXPECT_TRUE(LinieDanych(s).empty());
   }
+}
+
+TEST(RdItemLinesExt, BladOdczytuWejsciaToBladWejscia) {
+  // The input's first read takes its header; the read after it, which
+  // would find the end of the file, fails: that is no "no data line".
+  constexpr const char* kStrace = "/usr/bin/strace";
+  if (::access(kStrace, X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  Shop s;
+  auto& u = s.Attach("1", "COM1:9600:STX0:0", {.fixtureText = ProfilSTX(150) + BuforSTX({RekordSTX40()})}, 1);
+  s.WriteInput("WE.TXT", "1");
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string asanOpcje = std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") +
+                                "verify_asan_link_order=0:detect_leaks=0";
+  RunResult r = s.Run(kStrace, {"-f", "-o", (s.Dir() / "strace.log").string(), "-E", asanOpcje, "-e", "trace=read",
+                                "-P", (s.Dir() / "WE.TXT").string(), "-e", "inject=read:error=EIO:when=2",
+                                ProgramPath("RdItemLinesExt").string(), "WE.TXT", "WY.TXT"});
+  ASSERT_NE(s.Read("strace.log").find("(INJECTED)"), std::string::npos) << s.Read("strace.log");
+  EXPECT_EQ(r.status, 11) << s.Report();
+  EXPECT_TRUE(LinieDanych(s).empty());
+  u.Stop();
+  const auto bajty = u.BytesFromPc();
+  EXPECT_EQ(std::string(bajty.begin(), bajty.end()).find("SNR"), std::string::npos);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "harness.h"
 #include "runner.h"
 
 using namespace bb;
@@ -102,7 +103,7 @@ TEST(Replacement, TheFlagRecordsTheOutputItBelongsTo) {
 // next run (with no new data) must leave the old lines and every completed
 // portion exactly once, and a portion whose flag was written must be there.
 TEST(Replacement, KilledAtAnyStepNothingIsLostOrDoubled) {
-  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  if (const auto brak = tervo::harness::StraceMissing(); !brak.empty()) GTEST_SKIP() << brak;
   const std::vector<std::string> porcje = {"a", "b", "c"};
   const char* wywolania[] = {"write", "rename", "unlink", "fsync", "openat"};
   int zabite = 0;

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "harness.h"
+#include "checks.h"
 #include "sales_shop.h"
 
 namespace {
@@ -290,11 +292,18 @@ TEST(DelSalesBuffers, SlowoKluczoweWybieraCzyszczenie) {
   }
 }
 
+// A refused clearing: error 25 in the report, the register's sales and the
+// run's files as they were.
 TEST(DelSalesBuffers, OdmowaNAKToBlad25) {
   Shop s;
-  PodlaczPrzezTCP(s, RejestrESC(100, 1), "esc=A8 nak\n");
+  auto& u = PodlaczPrzezTCP(s, RejestrESC(100, 1) + Rekordy("sales", 2, 7), "esc=A8 nak\n");
   s.WriteInput("WE.TXT", "1");
+  const auto przed = checks::StanPlikow(s);
   EXPECT_EQ(s.Run("DelSalesBuffers", {"WE.TXT"}).status, 25);
+  EXPECT_EQ(checks::LiniaBleduRaportu(s), "#25\t; rozkaz niedostepny w tej wersji programu kasy");
+  EXPECT_EQ(checks::Zmiany(przed, checks::StanPlikow(s)), std::vector<std::string>{});
+  u.Stop();
+  EXPECT_EQ(u.State().Lines("sales").size(), 2u) << "nothing cleared";
 }
 
 // ---- RdSalesCycle --------------------------------------------------------------------
@@ -398,6 +407,8 @@ TEST(RdSalesCycle, ZnacznikTylkoPoUdanymPrzejsciu) {
     Cykl c(RejestrESC(100, 1) + Rekordy("sales", 2, 7));
     fs::create_directories(c.s.Dir() / "GOTOWE");
     EXPECT_EQ(c.Uruchom({"S.TXT", "P.TXT", "O.TXT", "*", "GOTOWE"}).status, 8);
+    EXPECT_EQ(checks::LiniaBleduRaportu(c.s).rfind("#8\t; nie mozna otworzyc pliku wyjsciowego", 0), 0u)
+        << checks::LiniaBleduRaportu(c.s);
     EXPECT_TRUE(fs::is_directory(c.s.Dir() / "GOTOWE"));
   }
 }
@@ -407,6 +418,9 @@ TEST(RdSalesCycle, BledyLiniiDanychINazw) {
     std::vector<std::string> Dane;  // the input's lines after its header (TAB-joined fields)
     int Blad;
   };
+  const std::map<int, std::string> teksty = {{5, "jednakowe nazwy plikow wejsciowego i wyjsciowego"},
+                                             {10, "niekompletne dane w pliku wejsciowym"},
+                                             {11, "niepoprawny format pliku wejsciowego"}};
   const Przypadek przypadki[] = {
       {{"$" + Shop::Line({"S.TXT", "P.TXT"})}, 10},
       {{}, 10},
@@ -424,10 +438,13 @@ TEST(RdSalesCycle, BledyLiniiDanychINazw) {
     std::string wejscie = "#1\r\n#\r\n#\r\n";
     for (const auto& l : p.Dane) wejscie += l + "\r\n";
     c.s.Write("WE.TXT", wejscie);
+    const auto przed = checks::StanPlikow(c.s);
     RunResult r = c.s.Run("RdSalesCycle", {"WE.TXT"});
     const std::string opis = p.Dane.empty() ? "-" : p.Dane[0];
     EXPECT_EQ(r.status, p.Blad) << opis;
-    EXPECT_FALSE(c.s.Exists("S.TXT")) << opis << ": no step ran";
+    const std::string blad = checks::LiniaBleduRaportu(c.s);
+    EXPECT_EQ(blad.rfind("#" + std::to_string(p.Blad) + "\t; " + teksty.at(p.Blad), 0), 0u) << opis << ": " << blad;
+    EXPECT_EQ(checks::Zmiany(przed, checks::StanPlikow(c.s)), std::vector<std::string>{}) << opis << ": no step ran";
     c.u->Stop();
     EXPECT_TRUE(Prosby(*c.u).empty()) << opis;
   }
@@ -436,7 +453,15 @@ TEST(RdSalesCycle, BledyLiniiDanychINazw) {
 // A returns work file O' that is also S under TervoSTX: two names of one file.
 TEST(RdSalesCycleSTX, PlikRoboczyZwrotowNieMozeBycInnymPlikiem) {
   Cykl c(RejestrSTX() + Rekordy("sales", 2, 7));
-  EXPECT_EQ(c.Uruchom({"~O.TXT", "P.TXT", "O.TXT"}).status, 5);
+  c.s.WriteInput("WE.TXT", "1", {Shop::Line({"~O.TXT", "P.TXT", "O.TXT"})});
+  const auto przed = checks::StanPlikow(c.s);
+  EXPECT_EQ(c.s.Run("RdSalesCycle", {"WE.TXT"}).status, 5);
+  EXPECT_EQ(checks::LiniaBleduRaportu(c.s).rfind("#5\t; jednakowe nazwy plikow wejsciowego i wyjsciowego", 0), 0u)
+      << checks::LiniaBleduRaportu(c.s);
+  EXPECT_EQ(checks::Zmiany(przed, checks::StanPlikow(c.s)), std::vector<std::string>{});
+  c.u->Stop();
+  EXPECT_TRUE(Prosby(*c.u).empty());
+  EXPECT_EQ(c.u->State().Lines("sales").size(), 2u);
 }
 
 // The clearing step takes no keyword from the input, whatever S is called.

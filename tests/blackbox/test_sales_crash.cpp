@@ -41,7 +41,7 @@ using tervo::harness::TempDir;
 constexpr const char* kStrace = "/usr/bin/strace";
 constexpr int kNaStrone = 3;
 
-bool JestStrace() { return ::access(kStrace, X_OK) == 0; }
+using tervo::harness::StraceMissing;
 
 std::string Czytaj(const std::string& sciezka) {
   std::ifstream in(sciezka, std::ios::binary);
@@ -57,12 +57,14 @@ struct Wstrzykniecie {
   int N = 0;
   std::string Akcja;                   // "signal=KILL", "error=ENOSPC"
   std::vector<std::string> Sciezki{};  // only the calls on these files count
+  std::string Sledzone{};              // further calls logged, e.g. "write,rename"
 };
 
 struct WynikStrace {
   RunResult Wynik;
   std::string Wywolanie;  // the call that got the injection, shortened
   bool Trafione = false;  // the injection took place
+  std::string Log;        // strace's log of the calls traced
 };
 
 // The shortened text of the injected call: its name and the file or the
@@ -115,7 +117,8 @@ WynikStrace UruchomZeStrace(Shop& s, const Wstrzykniecie& w, const std::string& 
   const char* asan = std::getenv("ASAN_OPTIONS");
   const std::string asanOpcje = std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") +
                                 "verify_asan_link_order=0:detect_leaks=0";
-  std::vector<std::string> a = {"-f", "-y", "-o", log, "-E", asanOpcje, "-e", "trace=" + w.Wywolanie};
+  std::vector<std::string> a = {"-f", "-y", "-o", log, "-E", asanOpcje, "-e",
+                                "trace=" + w.Wywolanie + (w.Sledzone.empty() ? "" : "," + w.Sledzone)};
   for (const auto& p : w.Sciezki) {
     a.push_back("-P");
     a.push_back(p);
@@ -127,7 +130,8 @@ WynikStrace UruchomZeStrace(Shop& s, const Wstrzykniecie& w, const std::string& 
   WynikStrace wynik;
   wynik.Wynik = s.Run(kStrace, a);
   bool blad = false;
-  wynik.Wywolanie = OpisWywolania(Czytaj(log), w.Wywolanie, &blad);
+  wynik.Log = Czytaj(log);
+  wynik.Wywolanie = OpisWywolania(wynik.Log, w.Wywolanie, &blad);
   wynik.Trafione = blad || wynik.Wynik.signal == SIGKILL;
   return wynik;
 }
@@ -292,7 +296,7 @@ struct PrzebiegRdSales {
 };
 
 TEST(SprzedazPrzerwana, RdSalesZabityWKazdymKrokuNiczegoNieGubiNiDubluje) {
-  if (!JestStrace()) GTEST_SKIP() << "strace is not installed";
+  if (const auto brak = StraceMissing(); !brak.empty()) GTEST_SKIP() << brak;
   std::vector<Wiersz> tabela;
   int zabite = 0, wOknie = 0;
   for (const auto& rodzaj : kRodzajeWywolan) {
@@ -345,7 +349,7 @@ TEST(SprzedazPrzerwana, RdSalesZabityWKazdymKrokuNiczegoNieGubiNiDubluje) {
 // the flag) completes the replacement; killed itself at any of its steps,
 // the run after it still does.
 TEST(SprzedazPrzerwana, OdtworzenieZabiteWKazdymKroku) {
-  if (!JestStrace()) GTEST_SKIP() << "strace is not installed";
+  if (const auto brak = StraceMissing(); !brak.empty()) GTEST_SKIP() << brak;
   std::vector<Wiersz> tabela;
   for (const char* wywolanie : {"openat", "rename", "unlink", "fsync"}) {
     for (int n = 1; n < 100; ++n) {
@@ -388,7 +392,7 @@ TEST(SprzedazPrzerwana, OdtworzenieZabiteWKazdymKroku) {
 // Disk full and I/O errors at every step: the run ends with the error of
 // the failing step, and the next run loses nothing and doubles nothing.
 TEST(SprzedazPrzerwana, BrakMiejscaIBledyWeWyWKazdymKroku) {
-  if (!JestStrace()) GTEST_SKIP() << "strace is not installed";
+  if (const auto brak = StraceMissing(); !brak.empty()) GTEST_SKIP() << brak;
   struct Blad {
     const char* Wywolanie;
     const char* Akcja;
@@ -496,7 +500,7 @@ TEST(SprzedazPrzerwana, UsterkaLiniiWSrodkuStrony) {
 // Two outputs of one name in different directories share the temporary
 // file: the flag says whose it is, and the lock keeps a second run off it.
 TEST(SprzedazPrzerwana, DwaWyjsciaOJednejNazwieSieNieMieszaja) {
-  if (!JestStrace()) GTEST_SKIP() << "strace is not installed";
+  if (const auto brak = StraceMissing(); !brak.empty()) GTEST_SKIP() << brak;
   PrzebiegRdSales p;
   std::filesystem::create_directories(p.s.Dir() / "a");
   std::filesystem::create_directories(p.s.Dir() / "b");
@@ -538,6 +542,161 @@ TEST(SprzedazPrzerwana, DrugiPrzebiegNaZablokowanymPlikuTymczasowym) {
   EXPECT_TRUE(p.Teraz().Stracone.empty());
 }
 
+// ---- What reaches the disk before the output is replaced -------------------------
+//
+// A kill keeps the page cache, so the kill table cannot see a missing sync;
+// the order of the calls can.  The temporary file's data is synced before it
+// is renamed over the output, and the directory holding the rename is synced
+// before the flag that would redo the replacement goes away, and before the
+// run ends.
+
+// The file a call's first (or, for copy_file_range, its second) descriptor
+// names in strace's -y form "N</path>".
+std::string PlikDeskryptora(const std::string& linia, int ktory) {
+  std::size_t p = linia.find('(');
+  for (int i = 0; i < ktory && p != std::string::npos; ++i) p = linia.find('<', p + 1);
+  if (p == std::string::npos) return "";
+  std::size_t k = linia.find('>', p);
+  return k == std::string::npos ? "" : linia.substr(p + 1, k - p - 1);
+}
+
+std::string Nazwa(const std::string& sciezka) {
+  std::size_t u = sciezka.rfind('/');
+  return u == std::string::npos ? sciezka : sciezka.substr(u + 1);
+}
+
+// The quoted names of a call, e.g. rename's two.
+std::vector<std::string> NazwyWCudzyslowach(const std::string& linia) {
+  std::vector<std::string> w;
+  for (std::size_t p = linia.find('"'); p != std::string::npos;) {
+    std::size_t k = linia.find('"', p + 1);
+    if (k == std::string::npos) break;
+    w.push_back(Nazwa(linia.substr(p + 1, k - p - 1)));
+    p = linia.find('"', k + 1);
+  }
+  return w;
+}
+
+// The faults of the order of writes, syncs and renames in a strace log of a
+// run in the directory `katalog`; empty when there are none.
+std::vector<std::string> BledyKolejnosci(const std::string& log, const std::string& katalog, const std::string& flaga,
+                                         int* zamian) {
+  std::vector<std::string> bledy;
+  std::set<std::string> niezsynchronizowane;  // files written since their last sync
+  bool katalogDoSynchronizacji = false;      // a rename not yet synced in the directory
+  std::istringstream in(log);
+  for (std::string l; std::getline(in, l);) {
+    if (l.find("resumed>") != std::string::npos || l.find(" = -1 ") != std::string::npos) continue;
+    auto jest = [&l](const char* w) { return l.find(std::string(" ") + w + "(") != std::string::npos; };
+    if (jest("write")) {
+      niezsynchronizowane.insert(Nazwa(PlikDeskryptora(l, 1)));
+    } else if (jest("copy_file_range")) {
+      niezsynchronizowane.insert(Nazwa(PlikDeskryptora(l, 2)));
+    } else if (jest("fsync") || jest("fdatasync")) {
+      const std::string p = PlikDeskryptora(l, 1);
+      if (p == katalog)
+        katalogDoSynchronizacji = false;
+      else
+        niezsynchronizowane.erase(Nazwa(p));
+    } else if (jest("rename") || jest("renameat") || jest("renameat2")) {
+      const auto n = NazwyWCudzyslowach(l);
+      if (n.size() < 2) continue;
+      ++*zamian;
+      if (niezsynchronizowane.count(n[0])) bledy.push_back(n[0] + " renamed over " + n[1] + " before its sync");
+      niezsynchronizowane.erase(n[0]);
+      katalogDoSynchronizacji = true;
+    } else if (jest("unlink") || jest("unlinkat")) {
+      const auto n = NazwyWCudzyslowach(l);
+      if (!n.empty() && n[0] == flaga && katalogDoSynchronizacji)
+        bledy.push_back("the flag removed before the directory of the rename was synced");
+    } else if (l.find("+++ exited") != std::string::npos && katalogDoSynchronizacji) {
+      bledy.push_back("the run ended before the directory of the rename was synced");
+    }
+  }
+  return bledy;
+}
+
+constexpr const char* kWywolaniaPlikow = "write,copy_file_range,fdatasync,rename,renameat,renameat2,unlink,unlinkat";
+
+TEST(ZapisTrwaly, PlikTymczasowyIKatalogZsynchronizowaneWokolZamiany) {
+  if (const auto brak = StraceMissing(); !brak.empty()) GTEST_SKIP() << brak;
+  PrzebiegRdSales p;
+  // Nothing injected: the call is never met so often.
+  auto w = UruchomZeStrace(p.s, {"fsync", 65535, "error=EIO", {}, kWywolaniaPlikow}, "RdSales", {"WE.TXT", "WY.TXT"});
+  ASSERT_EQ(w.Wynik.status, 0) << p.s.Report();
+  int zamian = 0;
+  const auto bledy = BledyKolejnosci(w.Log, p.s.Dir().string(), kFlaga, &zamian);
+  EXPECT_EQ(zamian, p.b.Stron()) << "one replacement per page";
+  for (const auto& b : bledy) ADD_FAILURE() << b;
+  const Zawartosc z = p.Teraz();
+  EXPECT_EQ(z.Cale.size(), static_cast<std::size_t>(p.b.Stron()));
+}
+
+// An I/O error on the sync of the temporary file: the run ends with the
+// error of that step, the page is not put in place (no rename follows), the
+// output holds what earlier pages committed, and the next run loses nothing.
+TEST(ZapisTrwaly, BladSynchronizacjiNiczegoNieZastepuje) {
+  if (const auto brak = StraceMissing(); !brak.empty()) GTEST_SKIP() << brak;
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE("sync of the temporary file #" + std::to_string(n));
+    PrzebiegRdSales p;
+    const std::string przed = p.s.Read("WY.TXT");
+    Wstrzykniecie wst{"fsync", n, "error=EIO", SciezkiPlikow(p.s, {kTymczasowy}), "rename"};
+    auto w = UruchomZeStrace(p.s, wst, "RdSales", {"WE.TXT", "WY.TXT"});
+    if (!w.Trafione) {
+      ASSERT_GT(n, 2) << "the temporary file is synced for every page";
+      break;
+    }
+    EXPECT_EQ(w.Wynik.signal, 0);
+    EXPECT_EQ(w.Wynik.status, 237);
+    const auto raport = p.s.Lines("RAPORT.TXT");
+    ASSERT_GT(raport.size(), 10u);
+    EXPECT_EQ(raport[1].rfind("#237\t", 0), 0u) << raport[1];
+    // One sync per page: the copy of the output with the page after it.
+    const int zatwierdzone = n - 1;
+    EXPECT_EQ(w.Log.find("rename(", w.Log.find("(INJECTED)")), std::string::npos) << "no rename after the error";
+    const Zawartosc po = p.Teraz();
+    EXPECT_FALSE(po.Czesciowa);
+    EXPECT_EQ(po.Cale.size(), static_cast<std::size_t>(zatwierdzone));
+    if (zatwierdzone == 0) {
+      EXPECT_EQ(p.s.Read("WY.TXT").substr(0, przed.size()), przed);
+    }
+    ASSERT_EQ(p.s.Run("RdSales", {"WE.TXT", "WY.TXT"}).status, 0) << p.s.Report();
+    const Zawartosc koniec = p.Teraz();
+    EXPECT_TRUE(koniec.Stracone.empty() && koniec.Zdublowane.empty() && koniec.Obce.empty());
+    EXPECT_FALSE(p.s.Exists(kTymczasowy) || p.s.Exists(kFlaga));
+  }
+}
+
+// An output written in place: an I/O error on the sync of the closed output
+// is error 17, named in the report, and not a success.
+TEST(ZapisTrwaly, BladSynchronizacjiWyjsciaToBlad17) {
+  if (const auto brak = StraceMissing(); !brak.empty()) GTEST_SKIP() << brak;
+  auto przebieg = [](int n, Shop& s) {
+    PodlaczPrzezTCP(s, RejestrESC(116, 2));
+    s.WriteInput("WE.TXT", "1");
+    return UruchomZeStrace(s, {"fsync", n, "error=EIO", SciezkiPlikow(s, {"WY.TXT"}), "write"}, "RdDeviceId",
+                           {"WE.TXT", "WY.TXT"});
+  };
+  // The syncs of the output in a run without errors; the last one follows
+  // its last write.
+  Shop czysty;
+  const std::string log = przebieg(65535, czysty).Log;
+  int syncow = 0;
+  std::size_t ostatniZapis = log.rfind(" write(");
+  for (std::size_t p = log.find(" fsync("); p != std::string::npos; p = log.find(" fsync(", p + 1)) ++syncow;
+  ASSERT_GT(syncow, 0);
+  ASSERT_NE(ostatniZapis, std::string::npos);
+  ASSERT_GT(log.rfind(" fsync("), ostatniZapis) << "the output is synced after its last write";
+  Shop s;
+  auto w = przebieg(syncow, s);
+  ASSERT_TRUE(w.Trafione);
+  EXPECT_EQ(w.Wynik.status, 17);
+  const auto raport = s.Lines("RAPORT.TXT");
+  ASSERT_GT(raport.size(), 1u);
+  EXPECT_EQ(raport[1], "#17\t; nie mozna pisac do pliku wyjsciowego (WY.TXT)");
+}
+
 // ---- RdSalesCycle ----------------------------------------------------------------
 
 constexpr const char* kTymczasowyZwrotow = "~FILE_RETURNS_~O.TXT";
@@ -560,7 +719,7 @@ struct PrzebiegCyklu {
 };
 
 TEST(SprzedazPrzerwana, RdSalesCycleZabityWKazdymKrokuNiczegoNieGubiNiDubluje) {
-  if (!JestStrace()) GTEST_SKIP() << "strace is not installed";
+  if (const auto brak = StraceMissing(); !brak.empty()) GTEST_SKIP() << brak;
   std::vector<Wiersz> tabela;
   int zabite = 0, wOknie = 0;
   for (const auto& rodzaj : kRodzajeWywolan) {
@@ -625,7 +784,7 @@ namespace {
 // be removed) reaches the report and the transmission log, as it reaches
 // the exit status.
 TEST(RdSalesCycleSTX, BladPoOstatnimKrokuWRaporcieIWLogu) {
-  if (!JestStrace()) GTEST_SKIP() << "strace is not installed";
+  if (const auto brak = StraceMissing(); !brak.empty()) GTEST_SKIP() << brak;
   PrzebiegCyklu p;
   p.s.Write("TRANS.TXT", "");
   auto w =

@@ -19,6 +19,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
 #include "lineshm.h"
 #include "wire.h"
 
@@ -87,6 +89,74 @@ struct CArgs {
   }
 };
 
+// The steps of a run's set-up that can fail, as the child reports them.
+enum class SetupStep : int { Namespace = 1, IdMap, Mount, Files };
+struct SetupFailure {
+  SetupStep step;
+  int error;
+};
+
+const char* StepName(SetupStep s) {
+  switch (s) {
+    case SetupStep::Namespace: return "unshare";
+    case SetupStep::IdMap: return "the user and group maps";
+    case SetupStep::Mount: return "the private /dev";
+    case SetupStep::Files: return "the run's directory and files";
+  }
+  return "?";
+}
+
+// Writes a short text to a file of /proc; plain system calls only (it runs
+// between fork and exec).
+bool WriteProcFile(const char* path, const char* text) {
+  int fd = open(path, O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const std::size_t n = std::strlen(text);
+  const bool ok = write(fd, text, n) == static_cast<ssize_t>(n);
+  const int e = errno;
+  close(fd);
+  errno = e;
+  return ok;
+}
+
+// The first line of a file, or "" when it cannot be read.
+std::string FirstLine(const char* path) {
+  std::ifstream in(path);
+  std::string l;
+  std::getline(in, l);
+  return l;
+}
+
+// One line: why the machine gives no private /dev, and how to get one.
+std::string NamespaceRefused(bool userNs, int error) {
+  struct Cause {
+    const char* file;  // a switch of the kernel that refuses user namespaces when "0" or "1"
+    const char* refusing;
+    const char* what;
+    const char* how;
+  };
+  static constexpr Cause kCauses[] = {
+      {"/proc/sys/kernel/unprivileged_userns_clone", "0", "user namespaces are switched off",
+       "sysctl kernel.unprivileged_userns_clone=1"},
+      {"/proc/sys/user/max_user_namespaces", "0", "user namespaces are switched off",
+       "sysctl user.max_user_namespaces=15000"},
+      {"/proc/sys/kernel/apparmor_restrict_unprivileged_userns", "1", "AppArmor restricts user namespaces",
+       "sysctl kernel.apparmor_restrict_unprivileged_userns=0"},
+  };
+  std::string what = "no mount namespace may be made", how = "run the tests as root";
+  if (userNs) {
+    what = "user namespaces are refused (a container's seccomp profile?)";
+    how = "allow them, or run the tests as root";
+    for (const auto& c : kCauses)
+      if (FirstLine(c.file) == c.refusing) {
+        what = c.what;
+        how = std::string("allow them with `") + c.how + "`, or run the tests as root";
+        break;
+      }
+  }
+  return "no private /dev for the programs under test: " + what + " (unshare: " + std::strerror(error) + "); " + how;
+}
+
 tsim_line_shm* MapLines(const fs::path& p) {
   int fd = open(p.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return nullptr;
@@ -96,6 +166,49 @@ tsim_line_shm* MapLines(const fs::path& p) {
 }
 
 }  // namespace
+
+void SkipTest(const std::string& why) {
+  // Recorded as a skip, then the test body is left the way a fatal
+  // assertion in a helper leaves it: Google Test takes this exception as
+  // already reported.
+  [&why] { GTEST_SKIP() << "harness: " << why; }();
+  throw ::testing::AssertionException(
+      ::testing::TestPartResult(::testing::TestPartResult::kSkip, __FILE__, __LINE__, why.c_str()));
+}
+
+std::string StraceMissing() {
+  static const std::string missing = [] {
+    const char* strace = "/usr/bin/strace";
+    if (access(strace, X_OK) != 0) return std::string("strace is not installed (apt-get install strace)");
+    TempDir dir("tervo-strace-probe");
+    const std::string err = (dir.Path() / "err").string();
+    pid_t pid = fork();
+    if (pid < 0) Fail("fork failed");
+    if (pid == 0) {
+      int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int nul = open("/dev/null", O_RDWR);
+      if (fd < 0 || nul < 0) _exit(127);
+      dup2(nul, 0);
+      dup2(nul, 1);
+      dup2(fd, 2);
+      execl(strace, strace, "-f", "-o", "/dev/null", "/bin/true", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    bool timedOut = false;
+    int st = WaitChild(pid, kStartTimeoutMs, timedOut, false);
+    if (!timedOut && WIFEXITED(st) && WEXITSTATUS(st) == 0) return std::string();
+    std::string why = Slurp(err);
+    if (auto nl = why.find('\n'); nl != std::string::npos) why.resize(nl);
+    std::string how = "; allow a process to trace its own children";
+    const std::string scope = FirstLine("/proc/sys/kernel/yama/ptrace_scope");
+    if (scope == "2" || scope == "3")
+      how += " (`sysctl kernel.yama.ptrace_scope=1`; 3 holds until the next boot)";
+    else
+      how += " (is the test run itself traced, or does a container's seccomp profile refuse ptrace?)";
+    return "strace cannot trace the program it starts (" + (why.empty() ? std::string("no message") : why) + ")" + how;
+  }();
+  return missing;
+}
 
 fs::path BinDir() { return FromEnv("TERVO_BIN_DIR", TERVO_HARNESS_BIN_DIR); }
 fs::path ProgramPath(const std::string& name) {
@@ -607,15 +720,38 @@ RunResult Shop::Run(const std::string& program, const std::vector<std::string>& 
   std::string work = work_.string();
   char** av = argv.Get();
   char** ev = envp.Get();
+  // Without root the mount namespace comes with a user namespace of its
+  // own, in which the caller is root.
+  const bool userNs = userNs_ || geteuid() != 0;
+  const std::string uidMap = "0 " + std::to_string(geteuid()) + " 1";
+  const std::string gidMap = "0 " + std::to_string(getegid()) + " 1";
+  // The child tells which step of the set-up failed (and its errno) through
+  // a pipe that a successful exec closes.
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) Fail("pipe failed");
 
   pid_t pid = fork();
   if (pid < 0) Fail("fork failed");
   if (pid == 0) {
+    close(report[0]);
+    auto fail = [&](SetupStep step) {
+      SetupFailure f{step, errno};
+      ssize_t n = write(report[1], &f, sizeof f);
+      (void)n;
+      _exit(126);
+    };
     setpgid(0, 0);
-    if (unshare(CLONE_NEWNS) != 0) _exit(126);
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(126);
-    if (mount("/dev", dev.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0) _exit(126);
-    if (mount("tmpfs", "/dev", "tmpfs", MS_NOSUID, "mode=755") != 0) _exit(126);
+    if (userNs) {
+      if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) fail(SetupStep::Namespace);
+      if (!WriteProcFile("/proc/self/setgroups", "deny") && errno != ENOENT) fail(SetupStep::IdMap);
+      if (!WriteProcFile("/proc/self/uid_map", uidMap.c_str())) fail(SetupStep::IdMap);
+      if (!WriteProcFile("/proc/self/gid_map", gidMap.c_str())) fail(SetupStep::IdMap);
+    } else if (unshare(CLONE_NEWNS) != 0) {
+      fail(SetupStep::Namespace);
+    }
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) fail(SetupStep::Mount);
+    if (mount("/dev", dev.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0) fail(SetupStep::Mount);
+    if (mount("tmpfs", "/dev", "tmpfs", MS_NOSUID, "mode=755") != 0) fail(SetupStep::Mount);
     for (const auto& b : binds) {
       if (b.dir) {
         mkdir(b.to.c_str(), 0755);
@@ -623,30 +759,42 @@ RunResult Shop::Run(const std::string& program, const std::vector<std::string>& 
         int fd = open(b.to.c_str(), O_CREAT | O_WRONLY, 0600);
         if (fd >= 0) close(fd);
       }
-      if (mount(b.from.c_str(), b.to.c_str(), nullptr, MS_BIND | (b.dir ? MS_REC : 0), nullptr) != 0) _exit(126);
+      if (mount(b.from.c_str(), b.to.c_str(), nullptr, MS_BIND | (b.dir ? MS_REC : 0), nullptr) != 0)
+        fail(SetupStep::Mount);
     }
     if (symlink("/proc/self/fd", "/dev/fd") != 0 || symlink("/proc/self/fd/0", "/dev/stdin") != 0 ||
         symlink("/proc/self/fd/1", "/dev/stdout") != 0 || symlink("/proc/self/fd/2", "/dev/stderr") != 0)
-      _exit(126);
+      fail(SetupStep::Mount);
     umount2(dev.c_str(), MNT_DETACH);
-    if (chdir(work.c_str()) != 0) _exit(126);
+    if (chdir(work.c_str()) != 0) fail(SetupStep::Files);
     int in = open("/dev/null", O_RDONLY);
     int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0) _exit(126);
+    if (in < 0 || out < 0 || err < 0) fail(SetupStep::Files);
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
     execve(av[0], av, ev);
     _exit(127);
   }
+  close(report[1]);
   RunResult r;
   int st = WaitChild(pid, timeoutMs, r.timedOut, true);
+  SetupFailure failure{};
+  ssize_t got;
+  do {
+    got = read(report[0], &failure, sizeof failure);
+  } while (got < 0 && errno == EINTR);
+  close(report[0]);
+  if (got == static_cast<ssize_t>(sizeof failure)) {
+    if (failure.step == SetupStep::Namespace) SkipTest(NamespaceRefused(userNs, failure.error));
+    Fail("the private mount namespace could not be set up (" + std::string(StepName(failure.step)) + ": " +
+         std::strerror(failure.error) + ")");
+  }
   if (WIFEXITED(st)) r.status = WEXITSTATUS(st);
   if (WIFSIGNALED(st)) r.signal = WTERMSIG(st);
   r.out = Slurp(outPath);
   r.err = Slurp(errPath);
-  if (r.status == 126 && r.out.empty() && r.err.empty()) Fail("the private mount namespace could not be set up");
   return r;
 }
 

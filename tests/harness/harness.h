@@ -12,7 +12,9 @@
 // Each attached device is one simulator process (tools: tests/sim).  A run
 // takes place in a private mount namespace in which /dev holds only what a
 // program needs, and /dev/ttyS<n-1> is the pseudo-terminal of the device
-// attached to COMn; the host's /dev is not touched.  The line seam is
+// attached to COMn; the host's /dev is not touched.  As root the run only
+// takes a mount namespace; otherwise a user namespace as well, in which the
+// caller is root.  A machine that refuses both makes the test a skip.  The line seam is
 // preloaded so that the program sees the device's modem lines.
 #pragma once
 
@@ -41,6 +43,13 @@ fs::path ProgramPath(const std::string& name);  // BinDir() / name, unless a pat
 fs::path SimulatorPath();                       // tervosim (TERVO_SIM)
 fs::path LineSeamPath();                        // libtervoline.so (TERVO_LINE_SEAM)
 fs::path FixtureDir();                          // tests/sim/fixtures (TERVO_FIXTURES)
+
+// Ends the running test as skipped, with one line saying what the machine
+// lacks and how to get it (Google Test shows it; CTest counts a skip).
+[[noreturn]] void SkipTest(const std::string& why);
+// Empty when strace can run a program and trace it here; otherwise why not
+// and how to get it.
+std::string StraceMissing();
 
 // Generous limits: test machines can be slow.  Nothing asserts on time.
 inline constexpr int kStartTimeoutMs = 30000;
@@ -236,6 +245,9 @@ class Shop {
   void AddEnv(const std::string& entry) { env_.push_back(entry); }
   // Binds a pty of one's own over COMn (for self-tests).
   void BindPort(int com, const std::string& ptyPath) { ports_[com] = ptyPath; }
+  // Runs take a user namespace with the mount namespace even as root (the
+  // road an ordinary user's runs always take).
+  void UseUserNamespace(bool on) { userNs_ = on; }
 
  private:
   TempDir root_;
@@ -247,6 +259,7 @@ class Shop {
   std::vector<std::string> env_;
   std::unique_ptr<ServerPeer> server_;
   bool writeKonfig_ = true;
+  bool userNs_ = false;
 };
 
 }  // namespace tervo::harness

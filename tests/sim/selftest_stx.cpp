@@ -1,6 +1,8 @@
 // The TervoSTX side of the device over a pty and over TCP.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "selftest_util.h"
 
 namespace {
@@ -139,3 +141,24 @@ TEST(Stx, DeviceOfBothProtocols) {
 }
 
 }  // namespace
+
+TEST(Stx, AnswerFieldFaultsAndBufferNames) {
+  TempDir dir;
+  Simulator sim(SimConfig{.fixtureText = "protocols stx\ntype 150\ncashier_logged_in 1\n[cashiers]\n1 n=A p=B\n"
+                                         "[buffer_names]\n1 PARAGONY\n",
+                          .script = "stx=SNR/1 drop-field M\nstx=SNR/2 set-field M Z\nstx=CSI drop-field B.b\n"},
+                dir.Path());
+  PcEnd pc(sim);
+  const std::string RS(1, static_cast<char>(tsim::kRs));
+  EXPECT_EQ(Ask(pc, "2", "SNR" + GS + "L1").fields, (std::vector<std::string>{"0", "L1"}));
+  EXPECT_EQ(Ask(pc, "3", "SNR" + GS + "L1").fields, (std::vector<std::string>{"0", "L1", "MZ"}));
+  EXPECT_EQ(Ask(pc, "4", "SNR" + GS + "L2").fields, (std::vector<std::string>{"12", "L"}));
+  // The name is written only over the one the register holds.
+  EXPECT_EQ(Ask(pc, "5", "SNW" + GS + "L1" + GS + "MZ" + GS + "NX").fields, (std::vector<std::string>{"12", "M"}));
+  EXPECT_EQ(Ask(pc, "6", "SNW" + GS + "L1" + GS + "MPARAGONY" + GS + "NX").fields, (std::vector<std::string>{"0"}));
+  EXPECT_EQ(Ask(pc, "7", "SNR" + GS + "L1").fields, (std::vector<std::string>{"0", "L1", "MX"}));
+  const auto csi = Ask(pc, "8", "CSI").fields;
+  ASSERT_EQ(csi.size(), 2u);
+  EXPECT_EQ(csi[1].substr(0, 6), "Ba1" + RS + "c0");
+  EXPECT_EQ(std::count(csi[1].begin(), csi[1].end(), static_cast<char>(tsim::kRs)), 25);
+}

@@ -96,12 +96,19 @@ TEST(UkladyTowarow, WartosciRekordu) {
   EXPECT_EQ(WartoscLiczbySzesciobajtowej(r.KodKreskowy), 5901234567890u);
   EXPECT_EQ(r.LicznikStarzenia, 511u);  // kept whatever the line says
   EXPECT_EQ(r.NumerN, 4);
-  EXPECT_EQ(r.PowiazanyPLU, -1);
+  EXPECT_TRUE(r.BrakPowiazanegoPLU);
 
   Urzadzenie(150, ProtokolTervoSTX);
   ASSERT_TRUE(PrzyjetoLinieTowaru(Pola(Plus(L1, {"1", "0", "1", "4", "", "4000000000"})), r));
   EXPECT_EQ(r.TekstKoduKreskowego, std::string_view("5901234567890"));
-  EXPECT_EQ(r.PowiazanyPLU, static_cast<int32_t>(4000000000u));
+  EXPECT_FALSE(r.BrakPowiazanegoPLU);
+  EXPECT_EQ(r.PowiazanyPLU, 4000000000u);
+  // The highest PLU is a PLU like any other, not "none".
+  ASSERT_TRUE(PrzyjetoLinieTowaru(Pola(Plus(L1, {"1", "0", "1", "4", "", "4294967295"})), r));
+  EXPECT_FALSE(r.BrakPowiazanegoPLU);
+  EXPECT_EQ(r.PowiazanyPLU, 4294967295u);
+  ASSERT_TRUE(PrzyjetoLinieTowaru(Pola(Plus(L1, {"1", "0", "1", "4", "", "-1"})), r));
+  EXPECT_TRUE(r.BrakPowiazanegoPLU);
 }
 
 TEST(UkladyTowarow, KolejneLinieWUkladziePierwszej) {

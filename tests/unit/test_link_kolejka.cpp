@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/ipc.h>
 #include <sys/msg.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
 
 #include "link/sockpro.h"
 #include "test_link_pty.h"
@@ -21,8 +25,14 @@ class KolejkaSerwera : public ::testing::Test {
  protected:
   void SetUp() override {
     ZerowanieStanuLaczaDoTestu();
+    // A fresh IPC namespace gives identifier 0 first, which the link reads
+    // as "no queue": that one is dropped for the next.
     kolejka_ = msgget(IPC_PRIVATE, IPC_CREAT | 0600);
-    ASSERT_GE(kolejka_, 0);
+    if (kolejka_ == 0) {
+      kolejka_ = msgget(IPC_PRIVATE, IPC_CREAT | 0600);
+      msgctl(0, IPC_RMID, nullptr);
+    }
+    ASSERT_GT(kolejka_, 0);
     IdentyfikatorKomunikatuSerweraKasowego = static_cast<uint32_t>(kolejka_);
   }
   void TearDown() override {
@@ -144,6 +154,62 @@ TEST_F(KolejkaSerwera, ZawieszenieZamykaPortIWznowienieGoOtwiera) {
   EXPECT_TRUE(ZainicjowanoPortSzeregowy);
   EXPECT_EQ(Odebrana().Kod, 'R');
   OdinicjujPortSzeregowy();
+}
+
+// Descriptors of this process open on the device's line, the test's own
+// one aside.
+int OtwarteNaLinii(const UrzadzenieTestowe& u) {
+  char cel[256] = {}, sciezka[64];
+  std::snprintf(sciezka, sizeof sciezka, "/proc/self/fd/%d", u.Slave());
+  if (readlink(sciezka, cel, sizeof cel - 1) <= 0) return -1;
+  int n = 0;
+  for (int fd = 0; fd < 1024; ++fd) {
+    char inny[256] = {};
+    std::snprintf(sciezka, sizeof sciezka, "/proc/self/fd/%d", fd);
+    if (fd != u.Slave() && readlink(sciezka, inny, sizeof inny - 1) > 0 && std::strcmp(inny, cel) == 0) ++n;
+  }
+  return n;
+}
+
+// While suspended the program leaves the line to others: suspended while
+// running with the transport kept open across operations (the sales cycle),
+// or started suspended.  The resume opens the line again and selects the
+// multiplexer channel again.
+TEST_F(KolejkaSerwera, WUspieniuLiniaWolna) {
+  for (const bool startWUspieniu : {false, true}) {
+    SCOPED_TRACE(startWUspieniu ? "started suspended" : "suspended while running, transport kept open");
+    UrzadzenieTestowe u;
+    ASSERT_TRUE(u.Gotowe());
+    TypMultipleksowaniaTransmisji = MultiplekserSekwencjaFEh;
+    NrKanalu = 2;
+    PozostawiacOtwartyPortSzeregowy = startWUspieniu ? 0 : 1;
+    InicjujKompletniePortSzeregowy();
+    ASSERT_TRUE(ZainicjowanoPortSzeregowy);
+    ZainicjowanieObslugiKomunikatow();
+    Odebrana();
+    if (startWUspieniu)
+      FunkcjaWStanieUspienia = 1;
+    else
+      Rozkaz('s');
+    int otwartePodczasUspienia = -1;
+    serwer_ = std::thread([&] {
+      if (startWUspieniu)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      else if (Odebrana().Kod != 'S')
+        return;
+      otwartePodczasUspienia = OtwarteNaLinii(u);
+      Rozkaz('r');
+    });
+    ObslugaKomunikatowZSerweraKasowewgo();
+    serwer_.join();
+    EXPECT_EQ(otwartePodczasUspienia, 0);
+    EXPECT_EQ(NumerBledu, 0);
+    EXPECT_EQ(OtwarteNaLinii(u), 1);
+    EXPECT_EQ(Odebrana().Kod, 'R');
+    EXPECT_EQ(u.Wszystkie(), (Bajty{0xFE, 0x02, 0xFE, 0x02}));
+    PozostawiacOtwartyPortSzeregowy = 0;
+    OdinicjujPortSzeregowy();
+  }
 }
 
 TEST_F(KolejkaSerwera, PrzerwanieWUspieniu) {

@@ -166,6 +166,21 @@ TEST_F(PortSzeregowy, KanalSekwencjaESC01hPrzy9600) {
   EXPECT_EQ(BajtyDoPoslania[1], 0x77);  // the caller's data survive the switch
 }
 
+// Under TervoSTX the switch is the same three bytes, and the protocol of
+// the run stays.
+TEST_F(PortSzeregowy, KanalSekwencjaESC01hPodTervoSTX) {
+  TypMultipleksowaniaTransmisji = MultiplekserSekwencjaESC01h;
+  TypProtokoluTransmisji = ProtokolTervoSTX;
+  ParzystoscTransmisji = 0;
+  KontrolowacStanLiniiCTS = 0;
+  NrKanalu = 2;
+  InicjujKompletniePortSzeregowy();
+  ASSERT_EQ(NumerBledu, 0);
+  ASSERT_TRUE(ZainicjowanoPortSzeregowy);
+  EXPECT_EQ(u.Wszystkie(), (Bajty{0x1B, 0x01, 0x02}));
+  EXPECT_EQ(TypProtokoluTransmisji, ProtokolTervoSTX);
+}
+
 TEST_F(PortSzeregowy, KanalSekwencjaFEhTimeoutToBlad52) {
   TypMultipleksowaniaTransmisji = MultiplekserSekwencjaFEh;
   NrKanalu = 2;

@@ -175,6 +175,54 @@ TEST_F(Ramki, WartoscZeZnakiemRamkiOdrzucona) {
   EXPECT_EQ(t.present, 1);
 }
 
+TEST_F(Ramki, ZaDlugaWartoscNieJestUcinana) {
+  // A request that does not fit a value is not cut: error 11 names the
+  // input field of the first part that does not fit, and nothing is left
+  // to send.  Exactly full still fits.
+  struct P {
+    const char* Nazwa;
+    std::size_t Dlugosc;  // of field 2's text
+    uint8_t Blad;
+    uint8_t Pole;
+  };
+  const P przypadki[] = {
+      {"exactly full", DlugoscTekstuTFraMeString - 3 - 2 - 2, 0, 0},
+      {"one character over, in the last part", DlugoscTekstuTFraMeString - 3 - 2 - 1, 11, 3},
+      {"the long part itself over", DlugoscTekstuTFraMeString, 11, 2},
+  };
+  for (const auto& p : przypadki) {
+    SCOPED_TRACE(p.Nazwa);
+    NumerBledu = 0;
+    ZerowanieStrukturyTypDaneKompletneDoRaportu(DaneKompletneDoRaportu);
+    TFraMeString m, dlugi, krotki, s;
+    CStringToFrameString("ADW", 0, &m);
+    const std::string tekst(p.Dlugosc, 'N');
+    CStringToFrameString(tekst.c_str(), 'B', &dlugi, 2);
+    CStringToFrameString("", 'C', &krotki, 3);
+    MergeTFraMeStrings(&s, 0, ZnakGS, {&m, &dlugi, &krotki});
+    EXPECT_EQ(NumerBledu, p.Blad);
+    EXPECT_EQ(DaneKompletneDoRaportu.Wejscie.NumerPola, p.Pole);
+    EXPECT_EQ(static_cast<std::size_t>(s.length), p.Blad ? 0 : DlugoscTekstuTFraMeString);
+  }
+  // A text longer than a value holds is refused on its own.
+  NumerBledu = 0;
+  TFraMeString t;
+  const std::string zaDlugi(DlugoscTekstuTFraMeString + 1, 'x');
+  CStringToFrameString(zaDlugi.c_str(), 'B', &t, 2);
+  EXPECT_EQ(NumerBledu, 11);
+  EXPECT_EQ(t.length, 0);
+  // Sub-fields appended to a field the same way.
+  NumerBledu = 0;
+  TFraMeString v, a;
+  CStringToFrameString(std::string(DlugoscTekstuTFraMeString - 1, 'y').c_str(), 'v', &v);
+  CStringToFrameString("12", 'a', &a, 7);
+  ConcatTFraMeStrings(&v, ZnakRS, {&a});
+  EXPECT_EQ(NumerBledu, 11);
+  EXPECT_EQ(DaneKompletneDoRaportu.Wejscie.NumerPola, 7);
+  EXPECT_EQ(v.length, 0);
+  NumerBledu = 0;
+}
+
 TEST_F(Ramki, MaskowanieHaslaIKlucza) {
   TFraMe r;
   TFraMeString h, a;

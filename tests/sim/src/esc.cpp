@@ -5,9 +5,12 @@
 #include <cstdio>
 #include <thread>
 
+#include "cashiers.h"
 #include "opsp.h"
 #include "sim.h"
 #include "goods.h"
+#include "reports.h"
+#include "links.h"
 #include "sales.h"
 
 namespace tsim {
@@ -351,7 +354,8 @@ void SeqHeaderLine(EscCtx& c) {  // 9Dh, 9Eh: one receipt header line
   std::string key = "header." + std::to_string(d[0]);
   auto attr = static_cast<std::uint8_t>(f.Int(key + ".attr", 0));
   long long chars = (attr & 1) ? m / 2 : m;
-  long long len = c.Code() == 0x9E ? 42 : f.Int("header_answer_len", m + 2);
+  // The attribute and 40 characters, whatever the line length.
+  long long len = c.Code() == 0x9E ? 42 : f.Int("header_answer_len", 42);
   Bytes rest{attr};
   Bytes t = Text(f.Get(key, ""), static_cast<std::size_t>(chars));
   rest.insert(rest.end(), t.begin(), t.end());
@@ -431,6 +435,7 @@ bool NeedsAuthorisation(Session& s, std::uint8_t code) {
 
 const Sub89Entry* FindSub89(std::uint8_t sub) {
   // Families add their sub-tables here, before the device's own.
+  if (const Sub89Entry* e = FindCashierSub89(sub)) return e;
   for (const auto& e : kSub89Table)
     if (e.sub == sub) return &e;
   return nullptr;
@@ -438,10 +443,13 @@ const Sub89Entry* FindSub89(std::uint8_t sub) {
 
 const EscEntry* FindEsc(std::uint8_t code) {
   if (const EscEntry* g = FindGoodsEsc(code)) return g;
+  if (const EscEntry* e = FindCashierEsc(code)) return e;
+  if (const EscEntry* r = FindReportsEsc(code)) return r;
   for (const auto& e : kEscTable)
     if (e.code == code) return &e;
   if (const EscEntry* e = FindSalesEsc(code)) return e;
   if (const EscEntry* e = FindBufferOrFiscalEsc(code)) return e;
+  if (const EscEntry* e = FindLinksEsc(code)) return e;
   return nullptr;
 }
 

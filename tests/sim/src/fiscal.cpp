@@ -5,7 +5,10 @@
 //   [fiscal_memory]          TervoESC: the record number, the type byte and
 //   7 FC 24 01 17 ...        the data bytes; the device pads the data and
 //   8 bad FA 24 ...          adds the check bytes ("bad": every read gives a
-//   9 bad=2 EE ...           wrong check, "bad=K": the first K reads)
+//   9 bad=2 EE ...           wrong check, "bad=K": the first K reads);
+//                            a record of type FFh, FEh, BFh or BEh (empty,
+//                            damaged) has no check and its type byte goes
+//                            first, in the place of a status byte
 //   [fiscal_memory_stx]      TervoSTX: the record number and the record's
 //   7 00 FC 24 01 17 ...     bytes from byte 0; the device pads them to the
 //                            record length and puts the CRC-16 of bytes 1 to
@@ -15,7 +18,7 @@
 // Profile: fm_two_check (the 9Ah answer has a status byte and a CRC-16:
 // type 116 or above 120 by default), stx_record_len (64 for the types 147,
 // 163, 169, 170, 258, 260, else 256).  A record not in the fixture is an
-// empty one.  Reads are counted in [fiscal_memory_state].
+// empty one (FFh).  Reads are counted in [fiscal_memory_state].
 #include <cstdio>
 
 #include "opsp.h"
@@ -79,7 +82,10 @@ void SeqRecordSecondGeneration(EscCtx& c) {  // 9Ah
   Bytes rec = r.found && !r.bytes.empty() ? r.bytes : Bytes{0xFF};
   bool bad = r.found && BadThisTime(c.S(), "fiscal_memory", n, r);
   c.S().Log().Note("fiscal record " + std::to_string(n) + (bad ? " with a wrong check" : ""));
-  if (TwoCheckBytes(c.S())) {
+  // An empty or damaged record (FFh, FEh, BFh, BEh) begins with its type
+  // byte and carries no check, on the devices with a status byte too.
+  const bool empty = (rec[0] | 0x41) == 0xFF;
+  if (TwoCheckBytes(c.S()) && !empty) {
     rec.resize(60, 0);  // type and 59 data bytes, then the CRC-16
     std::uint16_t crc = Crc16Arc(rec);
     rec.push_back(static_cast<std::uint8_t>(crc & 0xFF));
@@ -90,6 +96,10 @@ void SeqRecordSecondGeneration(EscCtx& c) {  // 9Ah
   std::uint8_t type = rec[0];
   Bytes data(rec.begin() + 1, rec.end());
   data.resize(61, 0);
+  if (empty) {
+    data.push_back(0);
+    return c.Answer(type, data);
+  }
   std::uint8_t x = 0;
   for (auto b : data) x ^= b;
   data.push_back(bad ? static_cast<std::uint8_t>(x ^ 0x5A) : x);

@@ -76,6 +76,8 @@ struct Goods {
   std::string o;
   long long linked = -1;
   std::string date;
+  unsigned scale = 1;     // the scale assigned (87h, 88h)
+  unsigned nameByte = 0;  // the name byte (E6h)
 };
 
 std::string Enc(const std::string& v) {
@@ -96,6 +98,8 @@ std::string Encode(std::uint32_t plu, const Goods& x) {
   if (!x.barcodeText.empty()) s += " bt=" + Enc(x.barcodeText);
   if (!x.o.empty()) s += " O=" + Enc(x.o);
   if (!x.date.empty()) s += " D=" + Enc(x.date);
+  if (x.scale != 1) s += " s=" + std::to_string(x.scale);
+  if (x.nameByte != 0) s += " nb=" + std::to_string(x.nameByte);
   return s;
 }
 
@@ -121,7 +125,8 @@ bool Decode(const std::string& line, std::uint32_t& plu, Goods& x) {
   };
   static const Num kNums[] = {{"t", &Goods::tax}, {"g", &Goods::group}, {"d", &Goods::dec},  {"u", &Goods::unit},
                               {"G", &Goods::g},   {"J", &Goods::j},     {"K", &Goods::k},    {"L", &Goods::l},
-                              {"M", &Goods::m},   {"N", &Goods::n},     {"a", &Goods::aging}, {"x", &Goods::extra}};
+                              {"M", &Goods::m},   {"N", &Goods::n},     {"a", &Goods::aging}, {"x", &Goods::extra},
+                              {"s", &Goods::scale}, {"nb", &Goods::nameByte}};
   for (std::size_t i = 1; i < words.size(); ++i) {
     std::size_t eq = words[i].find('=');
     if (eq == std::string::npos) continue;
@@ -374,13 +379,31 @@ void SeqRecordAC(EscCtx& c) {  // ACh: the plain record
   c.Answer(0, b);
 }
 
-void SeqPluCheck(EscCtx& c) {  // E6h: within the range, and held
+void SeqPluCheck(EscCtx& c) {  // E6h: within the range, held, and its name byte
   Bytes d;
   if (!WithConfirm(c, 2, d)) return;
   unsigned plu = Plu16(d);
   if (!PluValid(c.S(), plu)) return c.Answer(kStatusBadPlu);
-  if (!TheStore().Find(c.S(), plu)) return c.Answer(kStatusNoGoods);
-  c.Answer(0, {0});
+  Goods* g = TheStore().Find(c.S(), plu);
+  if (!g) return c.Answer(kStatusNoGoods);
+  c.Answer(0, {static_cast<std::uint8_t>(g->nameByte)});
+}
+
+// 87h reads, 88h writes the scale assigned to a goods.
+void SeqScale(EscCtx& c) {
+  if (Refused(c)) return Nak(c);
+  const bool write = c.Code() == 0x88;
+  Bytes d;
+  if (!WithConfirm(c, write ? 3 : 2, d)) return;
+  unsigned plu = Plu16(d);
+  if (!PluValid(c.S(), plu)) return c.Answer(kStatusBadPlu);
+  Goods* g = TheStore().Find(c.S(), plu);
+  if (!g) return c.Answer(kStatusNoGoods);
+  if (!write) return c.Answer(0, {static_cast<std::uint8_t>(g->scale)});
+  Goods copy = *g;
+  copy.scale = d[2];
+  TheStore().Put(c.S(), plu, copy);
+  c.Answer(0);
 }
 
 // BDh, 6Eh, 63h: the packed record, the next PLU and a check byte.
@@ -653,7 +676,9 @@ void SeqLowest15(EscCtx& c) {  // 15h (Hungarian checker): a status and two byte
 
 constexpr EscEntry kGoodsEsc[] = {
     {0xAC, "goods record", SeqRecordAC},
-    {0xE6, "PLU within range", SeqPluCheck},
+    {0xE6, "PLU within range, name byte", SeqPluCheck},
+    {0x87, "scale of a goods", SeqScale},
+    {0x88, "scale of a goods, write", SeqScale},
     {0xBD, "goods record, packed", SeqRecordPacked},
     {0x6E, "goods record, packed with extension", SeqRecordPacked},
     {0x63, "goods record (34 characters) or clear all goods", Seq63},
@@ -744,7 +769,17 @@ void CmdArticleWrite(StxCtx& c) {  // ADW
   num('K', g.k);
   num('L', g.l);
   num('M', g.m);
-  num('N', g.n);
+  if (auto v = c.Field('N'); v && !v->empty()) {
+    // The scale: 1 to 255.
+    unsigned long long n = std::strtoull(v->c_str(), nullptr, 10);
+    if (v->find_first_not_of("0123456789") != std::string::npos || n < 1 || n > 255) return c.Refuse(12, {"N"});
+    g.n = static_cast<unsigned>(n);
+  }
+  if (auto p = c.Field('P'); partial && p && !p->empty()) {
+    // The linked goods alone; 0 unlinks.
+    long long v = std::strtoll(p->c_str(), nullptr, 10);
+    g.linked = v == 0 ? -1 : v;
+  }
   if (!partial) {
     g.o = c.Field('O').value_or("");
     auto p = c.Field('P');
@@ -767,7 +802,9 @@ void CmdArticleRead(StxCtx& c) {  // ADR
   if (!PluOf(c, plu)) return c.Refuse(12, {"A"});
   Goods* g = TheStore().Find(s, plu);
   if (!g) return c.Refuse(101);
-  std::vector<std::string> f = {"A" + std::to_string(plu),
+  // (fault) the answer names another goods than the one asked
+  const long long skew = s.Fx().Int("adr_plu_skew", 0);
+  std::vector<std::string> f = {"A" + std::to_string(plu + skew),
                                 "B" + g->name,
                                 "C" + std::to_string(g->tax),
                                 "D" + std::to_string(g->group),
@@ -785,6 +822,9 @@ void CmdArticleRead(StxCtx& c) {  // ADR
                                 "P" + std::to_string(g->linked < 0 ? 0 : g->linked),
                                 "Q" + std::to_string(TheStore().Next(s, plu))};
   if (Kenyan(s)) f.push_back("a" + g->date);
+  // (fault) adr_field.X TEXT: field X of every answer carries TEXT.
+  for (auto& field : f)
+    if (auto o = s.Fx().Find(std::string("adr_field.") + field.substr(0, 1))) field = field.substr(0, 1) + *o;
   c.Reply(f);
 }
 
@@ -811,6 +851,8 @@ const EscEntry* FindGoodsEsc(std::uint8_t code) {
     if (e.code == code) return &e;
   return FindConfBytesEsc(code);
 }
+
+bool IsPriceChecker(Session& s) { return IsChecker(RoadOf(s)); }
 
 const StxEntry* FindGoodsStx(const std::string& mnemonic) {
   for (const auto& e : kGoodsStx)

@@ -37,6 +37,7 @@
 #include "sales.h"
 
 #include <cstdio>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -58,10 +59,30 @@ struct Buffer {
   std::vector<std::size_t> pageStarts;  // [returns]: explicit pages
 };
 
-Buffer Parse(Session& s, const char* section) {
+Buffer ParseLines(Session& s, const std::vector<std::string>* lines);
+
+// The buffer of a section, parsed again only when its lines have changed
+// (a long buffer is handed out page by page without reading it each time).
+const Buffer& Parse(Session& s, const char* section) {
+  struct Cached {
+    const std::vector<std::string>* lines = nullptr;
+    std::vector<std::string> copy;
+    Buffer buffer;
+  };
+  static std::map<std::string, Cached> cache;
+  const auto* lines = s.Fx().FindLines(section);
+  Cached& c = cache[section];
+  if (c.lines != lines || !lines || c.copy != *lines) {
+    c.lines = lines;
+    c.copy = lines ? *lines : std::vector<std::string>{};
+    c.buffer = ParseLines(s, lines);
+  }
+  return c.buffer;
+}
+
+Buffer ParseLines(Session& s, const std::vector<std::string>* lines) {
   Buffer b;
   b.pageStarts.push_back(0);
-  const auto* lines = s.Fx().FindLines(section);
   if (!lines) return b;
   for (const auto& l : *lines) {
     std::string_view v(l);
@@ -125,7 +146,7 @@ struct EscBuffer {
 };
 
 Bytes EscPage(Session& s, const EscBuffer& e, bool first) {
-  Buffer b = Parse(s, e.section);
+  const Buffer& b = Parse(s, e.section);
   std::vector<const Record*> recs;
   for (const auto& r : b.records)
     if (!r.raw) recs.push_back(&r);
@@ -162,7 +183,7 @@ void SeqReturnsPage(EscCtx& c) {  // A5h page p
   if (!c.Confirm()) return;
   Bytes d;
   if (!c.Data(1, d)) return;
-  Buffer b = Parse(c.S(), "returns");
+  const Buffer& b = Parse(c.S(), "returns");
   std::vector<std::size_t> starts = b.pageStarts;
   if (starts.size() == 1)
     for (std::size_t k = 16; k < b.records.size(); k += 16) starts.push_back(k);
@@ -301,7 +322,7 @@ void CmdSalesPage(StxCtx& c) {  // SCR, SRR
   for (const auto& e : kStxBuffers)
     if (c.Mnemonic() == e.mnemonic) b = &e;
   auto& s = c.S();
-  Buffer buf = Parse(s, b->section);
+  const Buffer& buf = Parse(s, b->section);
   const long long total = static_cast<long long>(buf.records.size());
   const bool first = c.Field('A').value_or("") == "1";
   long long taken = StateInt(s, b->taken);

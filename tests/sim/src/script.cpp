@@ -17,7 +17,7 @@ struct ActionDef {
   std::string_view name;
   int minArgs;
 };
-constexpr std::array<ActionDef, 22> kActions{{
+constexpr std::array<ActionDef, 25> kActions{{
     {"silent", 0},       // no answer at all
     {"late", 1},         // answer after MS milliseconds
     {"drop", 1},         // leave out answer byte K (1-based, over the whole answer)
@@ -32,6 +32,7 @@ constexpr std::array<ActionDef, 22> kActions{{
     {"rstatus", 1},      // TervoSTX receiver status in the answer header
     {"header", 2},       // TervoSTX answer header field N := TEXT
     {"other-id", 0},     // TervoSTX: first a frame with another command id
+    {"stray", 0},        // TervoSTX: only a frame with another command id, no answer
     {"ctl-status", 1},   // controller answer status (hex)
     {"ctl-crc", 0},      // controller answer with a wrong CRC
     {"deauth", 0},       // the device forgets its authorisation
@@ -40,6 +41,8 @@ constexpr std::array<ActionDef, 22> kActions{{
     {"no-carrier", 0},   // modem: the call fails
     {"split", 1},        // write the answer in two parts, the first K bytes first
     {"hangup", 0},       // TCP: the device closes the connection after the exchange
+    {"drop-field", 1},   // TervoSTX: leave out answer field X (or sub-field X.y)
+    {"set-field", 2},    // TervoSTX: answer field X (or sub-field X.y) := TEXT
 }};
 
 std::vector<std::string> Words(std::string_view line) {

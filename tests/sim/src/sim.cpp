@@ -588,7 +588,11 @@ bool Session::MuxFilter(std::uint8_t b) {
   }
   muxExpectChannel_ = false;
   muxEsc_ = 0;
-  return selectedChannel_ == o_.channel;
+  if (selectedChannel_ != o_.channel) {
+    log_.Note("byte for channel " + std::to_string(selectedChannel_) + " not for this device");
+    return false;
+  }
+  return true;
 }
 
 void Session::Dispatch(std::uint8_t b) {

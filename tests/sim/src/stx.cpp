@@ -2,9 +2,11 @@
 // command id.  One table entry and one handler per command mnemonic.
 #include <cstdio>
 
+#include "cashiers.h"
 #include "opsp.h"
 #include "sim.h"
 #include "goods.h"
+#include "reports.h"
 #include "sales.h"
 
 namespace tsim {
@@ -19,9 +21,45 @@ std::optional<std::string> StxCtx::Field(char letter) const {
   return std::nullopt;
 }
 
+namespace {
+
+// "drop-field B" / "drop-field B.m" leaves the first field B (its sub-field
+// m) out of the answer; "set-field B.m TEXT" gives it this text.
+std::vector<std::string> FieldFaults(Session& s, std::vector<std::string> fields) {
+  for (const char* action : {"drop-field", "set-field"}) {
+    const FaultAction* f = s.Fault(action);
+    if (!f || f->args[0].empty()) continue;
+    const std::string& spec = f->args[0];
+    const bool drop = f->action == "drop-field";
+    const std::string text = drop || f->args.size() < 2 ? "" : Unescape(f->args[1]);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (fields[i].empty() || fields[i][0] != spec[0]) continue;
+      if (spec.size() < 3 || spec[1] != '.') {
+        if (drop) fields.erase(fields.begin() + static_cast<std::ptrdiff_t>(i));
+        else fields[i] = spec[0] + text;
+        break;
+      }
+      auto parts = SplitAt(std::string_view(fields[i]).substr(1), static_cast<char>(kRs));
+      for (std::size_t k = 0; k < parts.size(); ++k) {
+        if (parts[k].empty() || parts[k][0] != spec[2]) continue;
+        if (drop) parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(k));
+        else parts[k] = spec[2] + text;
+        break;
+      }
+      std::string joined(1, spec[0]);
+      for (std::size_t k = 0; k < parts.size(); ++k) joined += (k ? std::string(1, static_cast<char>(kRs)) : "") + parts[k];
+      fields[i] = joined;
+      break;
+    }
+  }
+  return fields;
+}
+
+}  // namespace
+
 void StxCtx::Reply(const std::vector<std::string>& fields) {
   std::string data = "0";
-  for (const auto& f : fields) data += static_cast<char>(kGs) + f;
+  for (const auto& f : FieldFaults(s_, fields)) data += static_cast<char>(kGs) + f;
   Send(data);
 }
 
@@ -44,6 +82,16 @@ void StxCtx::Send(const std::string& data) {
   }
   ans.data = data;
   std::string out;
+  if (s_.HasFault("stray")) {
+    // A frame of another request with the result code alone, then silence.
+    StxFrame other = ans;
+    long long id = ParseNumber(req_.header[0]).value_or(1);
+    other.header[0] = std::to_string(id + 1000);
+    other.data = "0";
+    out = BuildStxFrame(other);
+    s_.Emit(io_, Bytes(out.begin(), out.end()));
+    return;
+  }
   if (s_.HasFault("other-id")) {
     // First a frame that belongs to another request.
     StxFrame other = ans;
@@ -129,6 +177,8 @@ constexpr StxEntry kStxTable[] = {
 
 const StxEntry* FindStx(const std::string& mnemonic) {
   if (const StxEntry* g = FindGoodsStx(mnemonic)) return g;
+  if (const StxEntry* e = FindCashierStx(mnemonic)) return e;
+  if (const StxEntry* r = FindReportsStx(mnemonic)) return r;
   for (const auto& e : kStxTable)
     if (mnemonic == e.mnemonic) return &e;
   if (const StxEntry* e = FindSalesStx(mnemonic)) return e;

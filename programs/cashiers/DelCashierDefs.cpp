@@ -1,0 +1,18 @@
+// DelCashierDefs: deletes the cashiers whose numbers the input file lists
+// (TervoSTX); the number goes as it stands.
+#include "programs/cashiers/kasjerzy.h"
+#include "programs/program.h"
+
+namespace {
+
+void KasowanieDefinicji(const Napis& linia) {
+  Napis t;
+  PoleLubPuste(linia, 1, t);
+  TFraMeString a;
+  WartoscPolaRamki(t.Widok(), 'A', 1, &a);
+  ZadanieTervoSTX("CDD", {&a});
+}
+
+}  // namespace
+
+void Praca_DelCashierDefs() { PetlaPoLiniachWejscia(KasowanieDefinicji); }

@@ -1,0 +1,32 @@
+// RdBufferNames: the names of a TervoSTX register's sales-position buffers,
+// buffer after buffer until the register has no further one.
+#include <cstdint>
+
+#include "frame/bledy.h"
+#include "programs/cashiers/kasjerzy.h"
+#include "programs/program.h"
+#include "programs/sales/urzadzenie.h"
+
+void Praca_RdBufferNames() {
+  if (NumerBledu) return;
+  // The buffer number counts in 32 bits and never wraps.
+  for (uint32_t l = 1;; ++l) {
+    Napis numer;
+    DolaczenieLiczby(numer, l);
+    TFraMeString pl, odpL, odpM;
+    WartoscPolaRamki(numer.Widok(), 'L', 0, &pl);
+    if (ZadanieTervoSTX("SNR", {&pl})) {
+      UstawienieBledu(23);
+      if (LiczbaWPoluOdpowiedzi('L', &odpL) && odpL.value == l && PoleOdpowiedzi('M', &odpM)) WyczyszczenieBledu();
+      else UstawienieBleduJesliBrak(23);
+    }
+    if (NumerBledu) {
+      // The register refuses field L: it has no buffer L.
+      if (OdmowaPola('L')) WyczyszczenieBledu();
+      return;
+    }
+    Napis linia(numer);
+    DolaczenieTekstuPoTAB(linia, odpM.Widok());
+    if (!ZapisanoLinieWyjscia(linia) || l == UINT32_MAX) return;
+  }
+}

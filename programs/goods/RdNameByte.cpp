@@ -1,0 +1,31 @@
+// RdNameByte: the name byte of each goods the input file lists (E6h), beside
+// its number.  Any refusal ends the run.
+#include <cstdio>
+
+#include "frame/bledy.h"
+#include "frame/linie.h"
+#include "frame/skladnia.h"
+#include "frame/sysproc.h"
+#include "frame/xorpro.h"
+#include "link/sekwencj.h"
+#include "programs/petle.h"
+#include "programs/program.h"
+
+namespace {
+
+constexpr Pole PolaNumeru[] = {Pole::Word};
+
+void OdczytBajtuNazwy(const Wiersz& w) {
+  const uint32_t plu = w.Liczby[1];
+  BajtyDoPoslania[1] = BajtZLiczby(1, plu);
+  BajtyDoPoslania[2] = BajtZLiczby(2, plu);
+  PoslanieSekwencjiSterujacej(0xE6, 1, 2, 2);
+  if (NumerBledu) return;
+  char b[32];
+  std::snprintf(b, sizeof b, "%04u\t%u", plu, BajtyOdebrane[1]);
+  if (!ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, b)) UstawienieBleduJesliBrak(17);
+}
+
+}  // namespace
+
+void Praca_RdNameByte() { PetlaPoLiniach({.Pola = PolaNumeru}, OdczytBajtuNazwy); }

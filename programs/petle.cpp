@@ -1,0 +1,182 @@
+// The drivers of the programs.
+#include "programs/petle.h"
+
+#include <string_view>
+
+#include "frame/bledy.h"
+#include "frame/linie.h"
+#include "frame/skladnia.h"
+#include "frame/sysproc.h"
+#include "services/towary.h"
+
+namespace {
+
+constexpr uint8_t BladZlegoFormatu = 11;
+constexpr uint8_t BladBrakuDanych = 10;
+constexpr uint8_t BladOdpowiedzi = 23;
+constexpr uint8_t BladOdrzuconegoNumeru = 105;
+constexpr uint8_t BladBrakuTowaru = 202;
+
+bool RegulaPasuje(const Odmowa& r, uint32_t numer) {
+  if (r.Blad != NumerBledu || numer < r.Od || numer > r.Do) return false;
+  if (r.Rozszerzony != DowolnyRozszerzony && r.Rozszerzony != NumerBleduRozszerzonego) return false;
+  return r.Tekst == nullptr || DodatkowyNapisDlaBleduRozszerzonego.Widok() == std::string_view(r.Tekst);
+}
+
+bool PoleTypowane(std::string_view linia, uint32_t k, Pole rodzaj, uint32_t* liczba) {
+  Napis pole;
+  if (!NapisZawieraDana(linia, k, pole)) return false;
+  switch (rodzaj) {
+    case Pole::NrPLU: return PoprawnaLiczbaTypuNrPLU(pole.Widok(), liczba);
+    case Pole::Byte: {
+      uint8_t b = 0;
+      if (!PoprawnaLiczbaTypuByte(pole.Widok(), &b)) return false;
+      *liczba = b;
+      return true;
+    }
+    case Pole::Word: return PoprawnaLiczbaTypuWord(pole.Widok(), liczba);
+    case Pole::Long: return PoprawnaLiczbaTypuLong(pole.Widok(), liczba);
+    case Pole::Tekst: return true;
+  }
+  return false;
+}
+
+// Reads the occupied range; false when the walk is over before it starts
+// (an error, or the device is empty by the start's rule).
+bool UstalonoPoczatek(Poczatek start, uint32_t* najnizszy, uint32_t* najwyzszy) {
+  if (!OdczytanoNajnizszyINajwyzszyZajetyNrPLU(najnizszy, najwyzszy)) return false;
+  return start == Poczatek::ZakresZajetych ? *najwyzszy != 0 : *najnizszy != 0;
+}
+
+}  // namespace
+
+const Odmowa KoniecPrzy105[1] = {{BladOdrzuconegoNumeru, Skutek::Koniec}};
+const Odmowa BrakTowaruPomijanyKoniecPrzy105[2] = {{BladBrakuTowaru, Skutek::Pominiecie},
+                                                   {BladOdrzuconegoNumeru, Skutek::Koniec}};
+
+void WyczyszczenieBleduZRozszerzeniem() {
+  NumerBledu = 0;
+  NumerBleduRozszerzonego = 0;
+  DodatkowyNapisDlaBleduRozszerzonego.Wyczysc();
+}
+
+Osad OsadBledu(Odmowy odmowy, uint32_t numer) {
+  if (NumerBledu == 0) return Osad::BrakBledu;
+  for (const Odmowa& r : odmowy) {
+    if (!RegulaPasuje(r, numer)) continue;
+    switch (r.Co) {
+      case Skutek::Pominiecie: WyczyszczenieBleduZRozszerzeniem(); return Osad::Dalej;
+      case Skutek::Koniec: WyczyszczenieBleduZRozszerzeniem(); return Osad::KoniecListy;
+      case Skutek::Zamiana:
+        WyczyszczenieBleduZRozszerzeniem();
+        UstawienieBledu(r.Na);
+        return Osad::KoniecPracy;
+    }
+  }
+  return Osad::KoniecPracy;
+}
+
+bool Wiersz::PoleTekstowe(uint32_t k, Napis& cel) const { return NapisZawieraDana(Linia.Widok(), k, cel); }
+
+void PetlaPoLiniach(const OpisPetli& opis, const KrokWiersza& krok) {
+  if (NumerBledu) return;
+  Wiersz w;
+  if (opis.ZakresNajpierw) {
+    if (!OdczytanoNajnizszyINajwyzszyZajetyNrPLU(&w.Najnizszy, &w.Najwyzszy)) return;
+    if (w.Najwyzszy == 0) return;
+  }
+  FormatPlikuZTowarami = 0;
+  uint32_t numerLinii = 0;
+  uint8_t zlyFormat = 0;
+  while (NumerBledu == 0 && OdczytanoZPlikuLinieDanych(PlikWejsciowy, w.Linia, &zlyFormat)) {
+    ++numerLinii;
+    UstawienieBledu(BladZlegoFormatu);
+    for (std::size_t i = 0; i < opis.Pola.size() && i < NajwiecejPolWiersza; ++i) {
+      const auto k = static_cast<uint32_t>(i + 1);
+      if (!PoleTypowane(w.Linia.Widok(), k, opis.Pola[i], &w.Liczby[k])) return;
+    }
+    if (opis.Sprawdzenie != nullptr && !opis.Sprawdzenie(w)) {
+      UstawienieBledu(BladZlegoFormatu);
+      return;
+    }
+    NumerBledu = 0;
+    krok(w);
+    const Osad o = OsadBledu(opis.Reguly, numerLinii);
+    if (o == Osad::KoniecListy) return;
+    if (o == Osad::KoniecPracy) return;
+    if (opis.TylkoPierwsza) return;
+  }
+  if (NumerBledu) return;
+  if (zlyFormat) UstawienieBledu(BladZlegoFormatu);
+  else if (numerLinii == 0) UstawienieBledu(BladBrakuDanych);
+}
+
+void PrzejsciePoLiczniku(const OpisLicznika& opis, const KrokLicznika& krok) {
+  if (NumerBledu || opis.Pierwszy > opis.Ostatni) return;
+  for (uint32_t n = opis.Pierwszy;; ++n) {
+    const bool dalej = krok(n);
+    const Osad o = OsadBledu(opis.Reguly, n);
+    if (o == Osad::KoniecListy || o == Osad::KoniecPracy) return;
+    if (o == Osad::BrakBledu && !dalej) return;
+    if (n >= opis.Ostatni) return;
+  }
+}
+
+void PrzejsciePoKolejnychOd(uint32_t najnizszy, uint32_t najwyzszy, bool ograniczony, const OpisKolejnych& opis,
+                            const KrokKolejnego& krok) {
+  if (NumerBledu) return;
+  uint32_t biezacy = najnizszy;
+  while (!ograniczony || biezacy <= najwyzszy) {
+    uint32_t nastepny = 0;
+    krok(biezacy, &nastepny);
+    switch (OsadBledu(opis.Reguly, biezacy)) {
+      case Osad::BrakBledu:
+        if (nastepny == 0) return;
+        if (nastepny <= biezacy) {
+          UstawienieBledu(BladOdpowiedzi);
+          return;
+        }
+        biezacy = nastepny;
+        break;
+      case Osad::Dalej:
+        if (biezacy == UINT32_MAX) return;
+        ++biezacy;
+        break;
+      case Osad::KoniecListy:
+      case Osad::KoniecPracy: return;
+    }
+  }
+}
+
+void PrzejsciePoKolejnych(const OpisKolejnych& opis, const KrokKolejnego& krok, ZakresNumerow* zakres) {
+  if (NumerBledu) return;
+  ZakresNumerow z;
+  if (!UstalonoPoczatek(opis.Start, &z.Najnizszy, &z.Najwyzszy)) return;
+  if (zakres != nullptr) *zakres = z;
+  PrzejsciePoKolejnychOd(z.Najnizszy, z.Najwyzszy, opis.Start == Poczatek::ZakresZajetych, opis, krok);
+}
+
+void PrzejsciePoStronach(const OpisStron& opis, const KrokStrony& krok) {
+  if (NumerBledu) return;
+  for (uint32_t strona = 0;; ++strona) {
+    const bool wpisy = krok(strona);
+    const Osad o = OsadBledu(opis.Reguly, strona);
+    if (o == Osad::KoniecListy || o == Osad::KoniecPracy) return;
+    const bool dalej = o == Osad::Dalej || wpisy || (strona == 0 && opis.NastepnaPoPierwszej);
+    if (!dalej || strona >= opis.Ostatnia) return;
+  }
+}
+
+void JedenRekordDoLinii(const OpisRekordu& opis, const KrokRekordu& krok) {
+  if (NumerBledu) return;
+  Napis linia;
+  const bool jest = krok(linia);
+  if (OsadBledu(opis.Reguly, 1) != Osad::BrakBledu || !jest) return;
+  if (!ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, linia.c_str())) UstawienieBleduJesliBrak(17);
+}
+
+void PierwszaLiniaDoZapisu(const OpisPetli& opis, const KrokWiersza& krok) {
+  OpisPetli pierwsza = opis;
+  pierwsza.TylkoPierwsza = true;
+  PetlaPoLiniach(pierwsza, krok);
+}

@@ -1,0 +1,5 @@
+// PrintDailyReport: the device prints its daily report.
+#include "programs/program.h"
+#include "programs/reports/wydruk.h"
+
+void Praca_PrintDailyReport() { WydrukRaportu(WydrukRaportuDobowego); }

@@ -1,0 +1,50 @@
+// What a failed run must leave behind: the error line of its report, and
+// the run's files as they were.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace checks {
+
+// Line 2 of RAPORT.TXT: "#N\t; text" (empty when there is no report).
+inline std::string LiniaBleduRaportu(const tervo::harness::Shop& s) {
+  if (!s.Exists("RAPORT.TXT")) return "";
+  auto l = s.Lines("RAPORT.TXT");
+  return l.size() > 1 ? l[1] : "";
+}
+
+// Every file below the run's directory with its contents, and every
+// directory; the report and the device caches, which every run writes, are
+// left out, and so is KONFIG.TXT, which the harness writes.
+inline std::map<std::string, std::string> StanPlikow(const tervo::harness::Shop& s) {
+  static const std::set<std::string> kPomijane = {"RAPORT.TXT", "ECRTBUF.TXT", "PROT.TXT", "KONFIG.TXT"};
+  std::map<std::string, std::string> w;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(s.Dir())) {
+    const std::string nazwa = std::filesystem::relative(e.path(), s.Dir()).string();
+    if (kPomijane.count(nazwa)) continue;
+    w[nazwa] = e.is_directory() ? std::string("(directory)") : s.Read(nazwa);
+  }
+  return w;
+}
+
+// The names of the files a run made, removed or changed.
+inline std::vector<std::string> Zmiany(const std::map<std::string, std::string>& przed,
+                                       const std::map<std::string, std::string>& po) {
+  std::vector<std::string> w;
+  for (const auto& [n, t] : przed) {
+    auto p = po.find(n);
+    if (p == po.end()) w.push_back(n + " removed");
+    else if (p->second != t) w.push_back(n + " changed");
+  }
+  for (const auto& [n, t] : po)
+    if (!przed.count(n)) w.push_back(n + " made");
+  return w;
+}
+
+}  // namespace checks
