@@ -106,10 +106,13 @@ bool OdpowiedzNaZadanie(const char* mnemonik, std::initializer_list<const TFraMe
   if (SendFrame(z) != 0) return false;
   // A frame that does not come leaves no answer to judge: the record of
   // the last frame is marked, so that an earlier answer is never taken.
+  // (The id of a received frame replaces the mark, even an empty one.)
+  constexpr std::string_view Znacznik = "\x01";
   ResetFrameString(&o.command_id);
-  o.command_id.length = 0;
+  o.command_id.UstawTekst(Znacznik);
+  o.command_id.value = 0;
   ReceiveAnswerFrame(z, &o);
-  if (o.command_id.length == 0 || o.command_id.value != z.command_id.value) {
+  if (o.command_id.Widok() == Znacznik || o.command_id.value != z.command_id.value) {
     if (NumerBledu == 0) UstawienieBledu(23);
     return false;
   }

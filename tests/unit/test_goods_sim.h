@@ -64,14 +64,20 @@ inline std::vector<std::string> Linie(const std::string& t, char znak = '$') {
 class Symulator {
  public:
   // `opcje`: further options of the simulator (a controller before the device).
-  Symulator(const std::string& profil, const std::string& skrypt = "", const std::vector<std::string>& opcje = {}) {
+  // `tcp` false: the device is on a pseudo-terminal (Pty()) instead.
+  Symulator(const std::string& profil, const std::string& skrypt = "", const std::vector<std::string>& opcje = {},
+            bool tcp = true) {
     char wzor[] = "/tmp/tervo-goods-XXXXXX";
     katalog_ = mkdtemp(wzor);
     Zapisz(katalog_ / "dev.fix", profil);
     std::vector<std::string> a = {SciezkaSymulatora().string(), "--fixture", (katalog_ / "dev.fix").string(),
-                                  "--tcp", "0", "--ready", (katalog_ / "ready").string(), "--state-out",
+                                  "--ready", (katalog_ / "ready").string(), "--state-out",
                                   (katalog_ / "state.fix").string(), "--transcript",
                                   (katalog_ / "transcript").string()};
+    if (tcp) {
+      a.push_back("--tcp");
+      a.push_back("0");
+    }
     a.insert(a.end(), opcje.begin(), opcje.end());
     if (!skrypt.empty()) {
       Zapisz(katalog_ / "script", skrypt);
@@ -86,12 +92,14 @@ class Symulator {
       execv(argv[0], argv.data());
       _exit(127);
     }
-    for (int i = 0; i < 3000 && port_ == 0; ++i) {
+    for (int i = 0; i < 3000 && port_ == 0 && pty_.empty(); ++i) {
       std::istringstream r(Czytaj(katalog_ / "ready"));
       std::string slowo;
-      while (r >> slowo)
+      while (r >> slowo) {
         if (slowo == "tcp") r >> port_;
-      if (port_ == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (slowo == "pty") r >> pty_;
+      }
+      if (port_ == 0 && pty_.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
   ~Symulator() {
@@ -100,6 +108,7 @@ class Symulator {
     fs::remove_all(katalog_, e);
   }
   int Port() const { return port_; }
+  const std::string& Pty() const { return pty_; }
   void Stop() {
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
@@ -148,6 +157,7 @@ class Symulator {
   fs::path katalog_;
   pid_t pid_ = -1;
   int port_ = 0;
+  std::string pty_;
 };
 
 // The link to the device and the device record, as after the start of a

@@ -7,6 +7,7 @@
 
 #include "cashiers.h"
 #include "opsp.h"
+#include "printer.h"
 #include "sim.h"
 #include "goods.h"
 #include "reports.h"
@@ -463,7 +464,8 @@ void Session::RunEsc(Io& io, std::uint8_t code, bool newExchange) {
     return;
   }
   if (FixtureSequence(*this, c)) return;
-  const EscEntry* e = FindEsc(code);
+  const EscEntry* e = IsPrinter(*this) ? FindPrinterEsc(code) : nullptr;
+  if (!e) e = FindEsc(code);
   if (!e) {
     log_.Note("sequence " + HexOf(&code, 1) + " unknown to this device");
     c.Refuse();

@@ -4,6 +4,7 @@
 
 #include "cashiers.h"
 #include "opsp.h"
+#include "printer.h"
 #include "sim.h"
 #include "goods.h"
 #include "reports.h"
@@ -235,7 +236,8 @@ void Session::RunStx(Io& io, const std::string& raw) {
     return;
   }
   if (FixtureAnswer(*this, io, req, c.Mnemonic())) return;
-  const StxEntry* e = FindStx(c.Mnemonic());
+  const StxEntry* e = IsPrinter(*this) ? FindPrinterStx(c.Mnemonic()) : nullptr;
+  if (!e) e = FindStx(c.Mnemonic());
   if (!e) {
     log_.Note("command " + c.Mnemonic() + " unknown to this device");
     c.Refuse(3);
