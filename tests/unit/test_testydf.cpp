@@ -464,4 +464,57 @@ TEST(TestyDF, KrokPrzyUstawionymBledzieNicNieRobi) {
   EXPECT_EQ(s.Urzadzenie().LiczbaWymian("esc 06"), 0);
 }
 
+// The test log holds each step's line, its exchanges and the run's error
+// line, with or without the transmission log; a cashier password (B1h) and
+// a network key ("YWW") stay masked in both.  A text with a frame control
+// byte, or a value beyond its field, is refused before anything is sent.
+TEST(TestyDF, LogTestowIUkryteSekrety) {
+  for (bool stx : {false, true}) {
+    for (bool trans : {false, true}) {
+      SCOPED_TRACE(std::string(stx ? "TervoSTX" : "TervoESC") + (trans ? " with TRANS.TXT" : ""));
+      Sterownik s(Drukarka(stx, "seq.B1.data 24\n"), Droga::Tcp, {.tervoSTX = stx, .logTransmisji = trans});
+      int wymianPrzed = 0;
+      const uint8_t w = s.Uruchom([&] {
+        OtwartoParagon(1, 2);
+        if (stx) {
+          TFraMeString a, h;
+          CStringToFrameString("SIEC", 'A', &a);
+          CStringToFrameString("QW57KLUCZ", 'H', &h);
+          WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, "YWW", {&a, &h});
+          NumerBledu = 0;
+        } else {
+          std::memset(BajtyDoPoslania, 0x20, 25);
+          std::memcpy(&BajtyDoPoslania[21], "QW57", 4);
+          PoslanieSekwencjiSterujacej(0xB1, 1, 24, 0);
+        }
+        wymianPrzed = 1;
+        if (stx) {
+          Napis n("zla\x02nazwa"), t2, t3;
+          WydrukowanoPozycje(1, 2, 1, 1, n, 'A', 100, 0, 1, t2, t3, 0, 0, 0, 0, nullptr);
+        } else {
+          WydrukowanoOpakowanie(1, 2, 1, 1, 0, 50, 70000, 1, 1);
+        }
+      });
+      EXPECT_EQ(w, 11);
+      EXPECT_EQ(wymianPrzed, 1);
+      s.Urzadzenie().Stop();
+      EXPECT_EQ(s.Urzadzenie().LiczbaWymian(stx ? "stx LIT" : "esc 17"), 0) << "refused before sending";
+      const std::string log = s.Plik("TESTYDF.TXT");
+      EXPECT_NE(log.find("Otwarcie paragonu 1/2:"), std::string::npos) << log;
+      EXPECT_NE(log.find(stx ? "Pozycja sprzedazy 1/2/1:" : "Opakowanie 1/2/1:"), std::string::npos) << log;
+      EXPECT_NE(log.find("PC > "), std::string::npos) << log;
+      EXPECT_NE(log.find("PC < "), std::string::npos) << log;
+      EXPECT_NE(log.find("11"), std::string::npos) << "the run's error line";
+      for (const std::string& plik : {std::string("TESTYDF.TXT"), std::string("TRANS.TXT")}) {
+        const std::string t = s.Plik(plik);
+        EXPECT_EQ(t.find("QW57"), std::string::npos) << plik << "\n" << t;
+        EXPECT_EQ(t.find("x51|x57|x35|x37"), std::string::npos) << plik << "\n" << t;
+      }
+      if (trans) {
+        EXPECT_NE(s.Plik("TRANS.TXT").find("PC > "), std::string::npos);
+      }
+    }
+  }
+}
+
 }  // namespace
