@@ -7,6 +7,7 @@
 // tests count the pauses the steps make and do not wait for them.
 #pragma once
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -44,20 +45,29 @@ struct Ustawienia {
   bool logTestow = true;   // LogowacTestyDF
   bool logTransmisji = false;  // TRANS.TXT present
   int timeout = 2;
+  // The device's modem lines through the line seam (a test binary that
+  // carries the seam): its line file is named in TERVO_LINE_FILES.
+  bool linie = false;
+  // KONFIG.TXT's line of the pty device after "1<TAB>", in place of the
+  // plain serial line (for example the modem line).
+  std::string liniaPty = "";
 };
 
 // One run of the skeleton around a work function against one device.
 class Sterownik {
  public:
   Sterownik(const std::string& profil, Droga droga, const Ustawienia& u = {}, const std::string& skrypt = "")
-      : u_(u), sym_(profil, skrypt, {}, droga == Droga::Tcp) {
-    char wzor[] = "/tmp/tervo-testydf-XXXXXX";
-    katalog_ = mkdtemp(wzor);
+      : u_(u),
+        katalog_(NowyKatalog()),
+        sym_(profil, skrypt,
+             u.linie ? std::vector<std::string>{"--lines", (katalog_ / "lines").string()} : std::vector<std::string>{},
+             droga == Droga::Tcp) {
     std::string linia;
     if (droga == Droga::Pty) {
       fs::create_symlink(sym_.Pty(), katalog_ / "ttyS0");
       linia = std::string("1\tCOM1:9600:") + (u.tervoSTX ? "STX0" : "MUX0") + ":0:N\t" + std::to_string(u.timeout) +
               "\tDrukarka";
+      if (!u.liniaPty.empty()) linia = "1\t" + u.liniaPty;
     } else {
       linia = std::string("1\tCOM1:9600:") + (u.tervoSTX ? "STX6" : "MUX6") + ":1\t" + std::to_string(u.timeout) +
               "\tDrukarka\tsrv:1:127.0.0.1:" + std::to_string(sym_.Port()) + ":TERVO123:" +
@@ -86,9 +96,11 @@ class Sterownik {
     PrzedrostekNazwyUrzadzeniaPortu = (katalog_ / "ttyS").string();
     Przerwy::Zerowanie();
     ZastepczaPrzerwa = &Przerwy::Licz;
+    if (u_.linie) setenv("TERVO_LINE_FILES", (katalog_ / "lines").c_str(), 1);
     const std::string we = (katalog_ / "WE.TXT").string(), wy = (katalog_ / "WY.TXT").string();
     const uint8_t wynik = WykonanieOperacji("TestyDF", u, &Trampolina, we.c_str(), wy.c_str());
     ZastepczaPrzerwa = nullptr;
+    if (u_.linie) unsetenv("TERVO_LINE_FILES");
     PrzedrostekNazwyUrzadzeniaPortu = przedrostek;
     fs::current_path(przed);
     return wynik;
@@ -100,6 +112,10 @@ class Sterownik {
   bool Istnieje(const std::string& nazwa) const { return fs::exists(katalog_ / nazwa); }
 
  private:
+  static fs::path NowyKatalog() {
+    char wzor[] = "/tmp/tervo-testydf-XXXXXX";
+    return mkdtemp(wzor);
+  }
   static std::function<void()>& Praca() {
     static std::function<void()> p;
     return p;
@@ -109,8 +125,8 @@ class Sterownik {
   }
 
   Ustawienia u_;
-  towary_testy::Symulator sym_;
   fs::path katalog_;
+  towary_testy::Symulator sym_;
 };
 
 // A fiscal printer of the simulator.

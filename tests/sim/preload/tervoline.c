@@ -47,22 +47,38 @@ static void map_one(const char* path) {
   lines[line_count++] = l;
 }
 
+/* The line files named by TERVO_LINE_FILES, mapped again whenever the
+ * variable changes (a test binary that carries the seam itself starts a
+ * device per test). */
+static char mapped_env[4096];
+static pthread_mutex_t map_lock = PTHREAD_MUTEX_INITIALIZER;
+
+static void map_lines(void) {
+  const char* env = getenv("TERVO_LINE_FILES");
+  if (!env) env = "";
+  if (strncmp(env, mapped_env, sizeof mapped_env) == 0) return;
+  pthread_mutex_lock(&map_lock);
+  for (int i = 0; i < line_count; ++i) munmap(lines[i], sizeof(struct tsim_line_shm));
+  line_count = 0;
+  size_t n = strlen(env);
+  if (n >= sizeof mapped_env) n = sizeof mapped_env - 1;
+  memcpy(mapped_env, env, n);
+  mapped_env[n] = 0;
+  char buf[4096];
+  memcpy(buf, mapped_env, n + 1);
+  char* save = NULL;
+  for (char* tok = strtok_r(buf, ":", &save); tok; tok = strtok_r(NULL, ":", &save)) map_one(tok);
+  pthread_mutex_unlock(&map_lock);
+}
+
 static void init(void) {
   *(void**)(&real_ioctl) = dlsym(RTLD_NEXT, "ioctl");
   *(void**)(&real_tcsetattr) = dlsym(RTLD_NEXT, "tcsetattr");
-  const char* env = getenv("TERVO_LINE_FILES");
-  if (!env) return;
-  char buf[4096];
-  size_t n = strlen(env);
-  if (n >= sizeof buf) n = sizeof buf - 1;
-  memcpy(buf, env, n);
-  buf[n] = 0;
-  char* save = NULL;
-  for (char* tok = strtok_r(buf, ":", &save); tok; tok = strtok_r(NULL, ":", &save)) map_one(tok);
 }
 
 static struct tsim_line_shm* line_of(int fd) {
   struct stat st;
+  map_lines();
   if (line_count == 0 || fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return NULL;
   for (int i = 0; i < line_count; ++i)
     if (__atomic_load_n(&lines[i]->rdev, __ATOMIC_ACQUIRE) == (uint32_t)st.st_rdev) return lines[i];

@@ -8,6 +8,7 @@
 #include "cashiers.h"
 #include "opsp.h"
 #include "printer.h"
+#include "hurn.h"
 #include "sim.h"
 #include "goods.h"
 #include "reports.h"
@@ -464,7 +465,7 @@ void Session::RunEsc(Io& io, std::uint8_t code, bool newExchange) {
     return;
   }
   if (FixtureSequence(*this, c)) return;
-  const EscEntry* e = IsPrinter(*this) ? FindPrinterEsc(code) : nullptr;
+  const EscEntry* e = IsPrinter(*this) ? FindPrinterEsc(code) : IsHurn(*this) ? FindHurnEsc(code) : nullptr;
   if (!e) e = FindEsc(code);
   if (!e) {
     log_.Note("sequence " + HexOf(&code, 1) + " unknown to this device");

@@ -279,6 +279,12 @@ void Session::WatchLines() {
     log_.Note(std::string("lines DTR=") + ((bits & TIOCM_DTR) ? "1" : "0") + " RTS=" +
               ((bits & TIOCM_RTS) ? "1" : "0"));
   }
+  // A keyboard that loops the program's RTS back to its DSR ("rts_loop yes").
+  if (fx_.Flag("rts_loop", false)) {
+    const std::uint32_t in = InLines();
+    const std::uint32_t dsr = (OutLines() & TIOCM_RTS) ? static_cast<std::uint32_t>(TIOCM_DSR) : 0u;
+    if ((in & TIOCM_DSR) != dsr) SetInLines((in & ~static_cast<std::uint32_t>(TIOCM_DSR)) | dsr);
+  }
 }
 
 std::int64_t Session::NowUsec() {
