@@ -19,6 +19,7 @@ Napis KoniecLiniiTekstu("\r\n");
 uint8_t OdczytanaLiniaBylaZakonczonaZnakiemKoncaLinii = 1;
 uint8_t OdczytanaLiniaZawieralaTylkoZnakKoncaLinii = 0;
 uint8_t OdczytanaLiniaBylaZaDluga = 0;
+uint8_t OdczytanaLiniaBladOdczytu = 0;
 uint8_t LicznikLiniiNaglowkaZPlikuWejsciowego = 0;
 
 namespace {
@@ -38,6 +39,7 @@ bool OdczytanoZPlikuLinie(int plik, Napis& tekst) {
   tekst.Ustaw({});
   OdczytanaLiniaZawieralaTylkoZnakKoncaLinii = 0;
   OdczytanaLiniaBylaZaDluga = 0;
+  OdczytanaLiniaBladOdczytu = 0;
   auto& r = DaneKompletneDoRaportu;
   const bool komentarze = PlikKomentarzy != -1 && plik == PlikKomentarzy;
   if (!komentarze) {
@@ -72,7 +74,10 @@ bool OdczytanoZPlikuLinie(int plik, Napis& tekst) {
   while (!koniecLinii) {
     const unsigned char* dane = nullptr;
     ssize_t ile = BuforOdczytuPodglad(plik, &dane);
-    if (ile <= 0) break;  // the end of the file, or a failed read
+    if (ile <= 0) {  // the end of the file, or a failed read
+      if (ile < 0) OdczytanaLiniaBladOdczytu = 1;
+      break;
+    }
     OdczytanaLiniaBylaZakonczonaZnakiemKoncaLinii = 0;
     const std::size_t n = static_cast<std::size_t>(ile);
     std::size_t i = 0;
@@ -131,7 +136,11 @@ bool OdczytanoZPlikuLinie(int plik, Napis& tekst) {
   }
   if (!koniecLinii && dopasowane) doTekstu(oczekujace, dopasowane);
 
-  if (zaDluga) {
+  if (OdczytanaLiniaBladOdczytu) {
+    // What was read of a line before a failed read is not a line.
+    dlugosc = 0;
+    koniecLinii = false;
+  } else if (zaDluga) {
     // A line over the limit is a malformed line: nothing of it is used.
     OdczytanaLiniaBylaZaDluga = 1;
     dlugosc = 0;
@@ -160,8 +169,8 @@ bool OdczytanoZPlikuKonkretnaLinie(int plik, char znak, Napis& tekst, uint8_t* z
       return false;
     }
     if (OdczytanaLiniaZawieralaTylkoZnakKoncaLinii) continue;
-    // End of file or a read failure; a line over the limit is a malformed line.
-    if (zlyFormat) *zlyFormat = OdczytanaLiniaBylaZaDluga ? 1 : 0;
+    // End of file; a line over the limit and a failed read are errors.
+    if (zlyFormat) *zlyFormat = OdczytanaLiniaBylaZaDluga || OdczytanaLiniaBladOdczytu ? 1 : 0;
     return false;
   }
   tekst.Ustaw(tekst.Widok().substr(1));

@@ -309,10 +309,11 @@ void OtwarcieWymaganychPlikow() {
   } else {
     return UstawienieBledu(7);
   }
+  if (WymaganyPlikWyjsciowy && ArgumentZaDlugi[1]) return UstawienieBledu(8);
+  // A run that shares its temporary file or its output with a running one
+  // touches nothing.
+  if (!ZablokowanoPlikTymczasowy()) return;
   if (WymaganyPlikWyjsciowy) {
-    if (ArgumentZaDlugi[1]) return UstawienieBledu(8);
-    // A run that shares its temporary file with a running one touches nothing.
-    if (!ZablokowanoPlikTymczasowy()) return;
     if (!MoznaOtworzycPlikWyjsciowy()) return UstawienieBledu(8);
     if (!PelnaNazwaPlikuTymczasowego.empty() && !PelnaNazwaPlikuFlagi.empty())
       if (!UwzglednionoIstnieniePlikuTymczasowegoIPlikuFlagi()) return;

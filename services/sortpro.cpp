@@ -21,9 +21,9 @@
 #include "frame/sysproc.h"
 #include "frame/tablica.h"
 
-int32_t PoPierwszejLiniiWTrakcieObrobki = 0;
-int32_t AktualnePolozenieWskaznika = 0;
-int32_t PoprzedniePolozenieWskaznika = 0;
+int64_t PoPierwszejLiniiWTrakcieObrobki = 0;
+int64_t AktualnePolozenieWskaznika = 0;
+int64_t PoprzedniePolozenieWskaznika = 0;
 
 namespace {
 
@@ -43,19 +43,19 @@ bool PluLinii(std::string_view bezZnacznika, uint32_t* plu) {
 }
 
 // Bytes a line took in the file: its text and, when it had one, its end.
-int32_t DlugoscWPliku(const Napis& linia) {
-  return static_cast<int32_t>(linia.size() +
+int64_t DlugoscWPliku(const Napis& linia) {
+  return static_cast<int64_t>(linia.size() +
                               (OdczytanaLiniaBylaZakonczonaZnakiemKoncaLinii ? KoniecLiniiTekstu.size() : 0));
 }
 
 // Writes the comment mark over the byte at `pozycja` without moving the
 // file's position (the block reader goes on where it was).
-bool ZakomentowanoWMiejscu(int plik, int32_t pozycja) {
+bool ZakomentowanoWMiejscu(int plik, int64_t pozycja) {
   const char znak = ZnakRozpoczynajacyKomentarz;
   return ::pwrite(plik, &znak, 1, pozycja) == 1;
 }
 
-bool Pozycja(int plik, int32_t* pozycja) { return PrzesunietoWskaznikPliku(plik, 1, 0, pozycja); }
+bool Pozycja(int plik, int64_t* pozycja) { return PrzesunietoWskaznikPliku(plik, 1, 0, pozycja); }
 
 }  // namespace
 
@@ -84,7 +84,7 @@ bool StworzonoPlikTymczasowy() {
     std::memset(rekord, ' ', sizeof rekord);
     if (!jest) {
       if (!OdczytanaLiniaZawieralaTylkoZnakKoncaLinii) {
-        if (OdczytanaLiniaBylaZaDluga) {
+        if (OdczytanaLiniaBylaZaDluga || OdczytanaLiniaBladOdczytu) {
           UstawienieBledu(11);
           return false;
         }
@@ -122,7 +122,7 @@ bool StworzonoPlikTymczasowy() {
 
 bool PosortowanoPlikTymczasowy() {
   ZamknieciePliku(&PlikTymczasowy);
-  int32_t wielkosc = 0;
+  int64_t wielkosc = 0;
   if (!UstalonoWielkoscPliku(PelnaNazwaPlikuTymczasowego.c_str(), &wielkosc)) return false;
   if (!OtwartoPlik(&PlikTymczasowy, PelnaNazwaPlikuTymczasowego.c_str(), TrybOdczytZapis)) return false;
   std::vector<char> dane(static_cast<std::size_t>(wielkosc));
@@ -142,7 +142,7 @@ bool PosortowanoPlikTymczasowy() {
       rekord[0] = ZnakRozpoczynajacyKomentarz;
     }
   }
-  int32_t poczatek = 0;
+  int64_t poczatek = 0;
   if (ok) ok = PrzesunietoWskaznikPliku(PlikTymczasowy, 0, 0, &poczatek);
   if (ok && !dane.empty()) ok = OdczytanoLubZapisanoDoPliku(1, PlikTymczasowy, dane.data(), dane.size());
   if (!ZamknietoPlikBezBledu(&PlikTymczasowy)) ok = false;
@@ -152,7 +152,7 @@ bool PosortowanoPlikTymczasowy() {
 bool PosortowanoPlikWejsciowy() {
   ZamknieciePliku(&PlikTymczasowy);
   if (!OtwartoPlik(&PlikTymczasowy, PelnaNazwaPlikuTymczasowego.c_str(), TrybOdczyt)) return false;
-  int32_t pozycja = 0;
+  int64_t pozycja = 0;
   bool ok = PrzesunietoWskaznikPliku(PlikWejsciowy, 0, PoPierwszejLiniiWTrakcieObrobki, &pozycja);
   const std::size_t r = DlugoscRekorduZKoncem();
   std::vector<char> rekord(r);
@@ -186,7 +186,7 @@ bool PoprawniePosortowanoZUzyciemPlikuTymczasowego() {
 
 bool OdczytanoZPlikuKolejnaLinieDanych(Napis& linia) {
   for (;;) {
-    int32_t poczatek = 0;
+    int64_t poczatek = 0;
     if (!Pozycja(PlikWejsciowy, &poczatek)) break;
     PoprzedniePolozenieWskaznika = poczatek;
     bool jest = OdczytanoZPlikuLinie(PlikWejsciowy, linia);
@@ -213,22 +213,22 @@ bool WyluskanoKryteriumSortowania(const Napis& linia, int32_t* plu) {
   return true;
 }
 
-bool PosortowanoPlikWejsciowyBezPlikuTymczasowego(int32_t od) {
-  int32_t pozycja = 0;
+bool PosortowanoPlikWejsciowyBezPlikuTymczasowego(int64_t od) {
+  int64_t pozycja = 0;
   if (!PrzesunietoWskaznikPliku(PlikWejsciowy, 0, od, &pozycja)) return false;
   struct LiniaDanych {
-    int32_t pozycja;
+    int64_t pozycja;
     uint32_t plu;
   };
   std::vector<LiniaDanych> dane;
   Napis linia;
   for (;;) {
     bool jest = OdczytanoZPlikuLinie(PlikWejsciowy, linia);
-    const int32_t poczatek = pozycja;
+    const int64_t poczatek = pozycja;
     pozycja += DlugoscWPliku(linia);
     if (!jest) {
       if (OdczytanaLiniaZawieralaTylkoZnakKoncaLinii) continue;
-      if (OdczytanaLiniaBylaZaDluga) {
+      if (OdczytanaLiniaBylaZaDluga || OdczytanaLiniaBladOdczytu) {
         UstawienieBledu(11);
         return false;
       }

@@ -26,7 +26,7 @@ bool Blad237(int32_t krok) {
 }
 
 // Where the next line of the temporary file begins.
-int32_t PozycjaWPlikuTymczasowym = 0;
+int64_t PozycjaWPlikuTymczasowym = 0;
 
 }  // namespace
 
@@ -42,15 +42,16 @@ bool OtwartoPlikTymczasowyDoPakowania() {
 }
 
 bool OdczytanoZPlikuTymczasowegoLinieDanychDoPakowania(uint32_t* plu, uint32_t* ilosc, uint8_t* miejsca,
-                                                       uint32_t* wartosc, int32_t* poczatek, int32_t* koniec) {
+                                                       uint32_t* wartosc, int64_t* poczatek, int64_t* koniec) {
   Napis linia;
   for (;;) {
-    const int32_t start = PozycjaWPlikuTymczasowym;
+    const int64_t start = PozycjaWPlikuTymczasowym;
     bool jest = OdczytanoZPlikuLinie(PlikTymczasowy, linia);
     PozycjaWPlikuTymczasowym +=
-        static_cast<int32_t>(linia.size() + (OdczytanaLiniaBylaZakonczonaZnakiemKoncaLinii ? KoniecLiniiTekstu.size() : 0));
+        static_cast<int64_t>(linia.size() + (OdczytanaLiniaBylaZakonczonaZnakiemKoncaLinii ? KoniecLiniiTekstu.size() : 0));
     if (!jest) {
       if (OdczytanaLiniaZawieralaTylkoZnakKoncaLinii) continue;
+      if (OdczytanaLiniaBladOdczytu) return Blad237(19);
       if (OdczytanaLiniaBylaZaDluga) return Blad237(18);
       return false;  // the end of the file
     }
@@ -68,7 +69,7 @@ bool OdczytanoZPlikuTymczasowegoLinieDanychDoPakowania(uint32_t* plu, uint32_t* 
   }
 }
 
-bool ZakomentarzowanoWPlikuTymczasowymLinieDanychDoPakowania(int32_t poczatek, int32_t /*koniec*/) {
+bool ZakomentarzowanoWPlikuTymczasowymLinieDanychDoPakowania(int64_t poczatek, int64_t /*koniec*/) {
   // The mark goes over the line's first character; the reading position of
   // the temporary file does not move.
   const char znak = ZnakRozpoczynajacyKomentarz;
@@ -118,13 +119,13 @@ void PakowanieTervoSTX() {
     uint8_t miejsca;
     bool rozne;
     uint64_t ilosc, wartosc;
-    std::vector<int32_t> dalsze;  // where the PLU's further lines begin
+    std::vector<int64_t> dalsze;  // where the PLU's further lines begin
   };
   std::vector<Suma> sumy;
   std::unordered_map<uint32_t, std::size_t> indeks;
   uint32_t plu = 0, ilosc = 0, wartosc = 0;
   uint8_t miejsca = 0;
-  int32_t poczatek = 0, koniec = 0;
+  int64_t poczatek = 0, koniec = 0;
   while (OdczytanoZPlikuTymczasowegoLinieDanychDoPakowania(&plu, &ilosc, &miejsca, &wartosc, &poczatek, &koniec)) {
     auto [it, nowy] = indeks.try_emplace(plu, sumy.size());
     if (nowy) {
@@ -143,7 +144,7 @@ void PakowanieTervoSTX() {
   }
   if (NumerBledu) return;
   for (const Suma& s : sumy) {
-    for (int32_t p : s.dalsze)
+    for (int64_t p : s.dalsze)
       if (!ZakomentarzowanoWPlikuTymczasowymLinieDanychDoPakowania(p, 0)) return;
     if (s.rozne) {
       Blad237(18);
@@ -162,7 +163,7 @@ void KopiaTervoESC() {
     bool jest = OdczytanoZPlikuLinie(PlikWejsciowy, linia);
     if (!jest) {
       if (OdczytanaLiniaZawieralaTylkoZnakKoncaLinii) continue;
-      if (OdczytanaLiniaBylaZaDluga) UstawienieBledu(11);
+      if (OdczytanaLiniaBylaZaDluga || OdczytanaLiniaBladOdczytu) UstawienieBledu(11);
       return;
     }
     if (linia[0] == ZnakRozpoczynajacyKomentarz) continue;

@@ -427,8 +427,8 @@ TEST(SprzedazPrzerwana, BrakMiejscaIBledyWeWyWKazdymKroku) {
       static const std::set<int> kBledy = {0, 8, 17, 18, 59, 61, 63, 237};
       EXPECT_TRUE(kBledy.count(w.Wynik.status)) << r.Punkt << ": " << r.Uwagi;
       if (w.Wynik.status == 237) {
-        EXPECT_TRUE(w.Wywolanie.find("~F") != std::string::npos || w.Wywolanie.find("WY.TXT") != std::string::npos ||
-                    w.Wywolanie.find("(directory)") != std::string::npos)
+        EXPECT_TRUE(r.Punkt.find("~F") != std::string::npos || r.Punkt.find("WY.TXT") != std::string::npos ||
+                    r.Punkt.find("(directory)") != std::string::npos)
             << r.Punkt;
       }
       auto dalej = p.s.Run("RdSales", {"WE.TXT", "WY.TXT"});
@@ -503,7 +503,8 @@ TEST(SprzedazPrzerwana, DwaWyjsciaOJednejNazwieSieNieMieszaja) {
   p.s.Write("a/WY.TXT", StaryPlik());
   p.s.Write("b/WY.TXT", StaryPlik());
   // The run for a/WY.TXT stops with its first page finished and flagged.
-  auto w = UruchomZeStrace(p.s, {"rename", 1, "signal=KILL"}, "RdSales", {"WE.TXT", "a/WY.TXT"});
+  auto w = UruchomZeStrace(p.s, {"unlink", 1, "signal=KILL", SciezkiPlikow(p.s, {kFlaga})}, "RdSales",
+                           {"WE.TXT", "a/WY.TXT"});
   ASSERT_EQ(w.Wynik.signal, SIGKILL);
   ASSERT_TRUE(p.s.Exists(kTymczasowy) && p.s.Exists(kFlaga));
   const std::string tymczasowy = p.s.Read(kTymczasowy);
