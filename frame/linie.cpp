@@ -204,10 +204,16 @@ bool ZapisanoDoPlikuLinie(int plik, const char* tekst) {
 bool ZapisanoDoPlikuNaglowek(int plik) {
   const bool wyjscie = plik == PlikWyjsciowy;
   if (wyjscie && (!PisacNaglowekDoPlikuWyjsciowego || ZapisanoJuzNaglowekDoPlikuWyjsciowego)) return true;
+  // The three lines land whole or not at all in the output.
+  int64_t przed = -1;
+  if (wyjscie && !ZanotowanoDlugoscPliku(plik, &przed)) przed = -1;
   for (const auto& linia : LinieNaglowka) {
     Napis l("#");
     l.Dolacz(linia.Widok());
-    if (!ZapisanoDoPlikuLinie(plik, l.c_str())) return false;
+    if (!ZapisanoDoPlikuLinie(plik, l.c_str())) {
+      if (przed >= 0) ObcietoPlikDoDlugosci(plik, przed);
+      return false;
+    }
   }
   if (wyjscie) ZapisanoJuzNaglowekDoPlikuWyjsciowego = 1;
   return true;

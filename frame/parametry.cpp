@@ -194,15 +194,16 @@ bool PoprawnaSkladniaParametrowKomunikatowZPlikuKonfiguracji(const char* tekst) 
   return true;
 }
 
-void UstalenieNazwPlikowUwzgledniajcychKonfiguracjeSerwera(Napis& lista, Napis& drugaNazwa) {
-  if (!ZdefiniowanoPlikKonfiguracjiZSerwera()) return;
-  if (!drugaNazwa.empty()) {
-    lista.Dolacz(ZnakOddzielajacyNazwyPlikow);
-    lista.Dolacz(drugaNazwa.Widok());
+uint8_t UstalenieNazwPlikowUwzgledniajcychKonfiguracjeSerwera(Napis& lista, Napis& drugaNazwa) {
+  if (!ZdefiniowanoPlikKonfiguracjiZSerwera()) return 0;
+  const bool druga = !drugaNazwa.empty();
+  if (druga) {
+    if (!lista.Dolacz(ZnakOddzielajacyNazwyPlikow) || !lista.Dolacz(drugaNazwa.Widok())) return 8;
     drugaNazwa.Wyczysc();
   }
-  lista.Dolacz(ZnakOddzielajacyNazwyPlikow);
-  lista.Dolacz(PelnaNazwaPlikuKonfiguracjiZSerwera());
+  if (!lista.Dolacz(ZnakOddzielajacyNazwyPlikow) || !lista.Dolacz(PelnaNazwaPlikuKonfiguracjiZSerwera()))
+    return druga ? 8 : 6;
+  return 0;
 }
 
 void UstalenieSciezkiDoPlikowKonfiguracyjnych() {

@@ -168,6 +168,10 @@ bool PosortowanoPlikWejsciowy() {
       break;
     }
     OdczytanoZPlikuLinie(PlikWejsciowy, linia);
+    if (OdczytanaLiniaBladOdczytu) {
+      ok = false;
+      break;
+    }
     pozycja += DlugoscWPliku(linia);
   }
   // What the block reader holds of the input may predate the marks.
@@ -178,7 +182,13 @@ bool PosortowanoPlikWejsciowy() {
 }
 
 bool PoprawniePosortowanoZUzyciemPlikuTymczasowego() {
-  bool ok = StworzonoPlikTymczasowy() && PosortowanoPlikTymczasowy() && PosortowanoPlikWejsciowy();
+  bool ok = StworzonoPlikTymczasowy() && PosortowanoPlikTymczasowy();
+  // Once the marks go into the input, a failure is the Sorter's error: the
+  // slower pass must not report success over a half-marked file.
+  if (ok && !PosortowanoPlikWejsciowy()) {
+    UstawienieBleduJesliBrak(11);
+    ok = false;
+  }
   ZamknieciePliku(&PlikTymczasowy);
   Moje_remove(PelnaNazwaPlikuTymczasowego.c_str());
   return ok;
@@ -200,7 +210,10 @@ bool OdczytanoZPlikuKolejnaLinieDanych(Napis& linia) {
       return true;
     }
     if (linia[0] == ZnakRozpoczynajacyKomentarz) continue;
-    ZakomentowanoWMiejscu(PlikWejsciowy, poczatek);
+    if (!ZakomentowanoWMiejscu(PlikWejsciowy, poczatek)) {
+      UstawienieBledu(11);
+      break;
+    }
   }
   linia.Wyczysc();
   return false;
@@ -242,13 +255,20 @@ bool PosortowanoPlikWejsciowyBezPlikuTymczasowego(int64_t od) {
       }
       dane.push_back({poczatek, plu});
     } else if (linia[0] != ZnakRozpoczynajacyKomentarz) {
-      ZakomentowanoWMiejscu(PlikWejsciowy, poczatek);
+      if (!ZakomentowanoWMiejscu(PlikWejsciowy, poczatek)) {
+        UstawienieBledu(11);
+        return false;
+      }
     }
     if (!OdczytanaLiniaBylaZakonczonaZnakiemKoncaLinii) break;
   }
   std::memset(Tablica8kB, 0, RozmiarTablicy8kB);
+  // Every mark is checked: a PLU left unmarked would be counted twice.
   for (auto it = dane.rbegin(); it != dane.rend(); ++it)
-    if (ToPLUJuzBylo(it->plu)) ZakomentowanoWMiejscu(PlikWejsciowy, it->pozycja);
+    if (ToPLUJuzBylo(it->plu) && !ZakomentowanoWMiejscu(PlikWejsciowy, it->pozycja)) {
+      UstawienieBledu(11);
+      return false;
+    }
   ZapomnienieBuforaOdczytu(PlikWejsciowy);
   ::lseek(PlikWejsciowy, pozycja, SEEK_SET);
   return true;
