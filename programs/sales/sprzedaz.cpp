@@ -187,12 +187,12 @@ void StronaTervoSTX(uint8_t nastepna, const TrybStronySTX& t, uint8_t* licznik) 
   CStringToFrameString(t.Rozkaz, 0, &TFS_Rozkaz);
   CStringToFrameString(nastepna ? "0" : "1", 'A', &PoleA);
   MergeTFraMeStrings(&TF_RamkaDoPoslania.data_section, 0, ZnakGS, {&TFS_Rozkaz, &PoleA});
-  if (SendFrame(TF_RamkaDoPoslania) != 0) return;
   {
-    // The answer to a next request says that the register has given away
-    // the page in the temporary file: the flag comes first, before anything
-    // else, the log line of the answer too.
+    // A next request gives away the page in the temporary file, which its
+    // answer confirms: the flag comes first, before anything else, the log
+    // lines of the request and of the answer too.
     WstrzymanieLoguRamek wstrzymanie(nastepna != 0 && IstniejePlikTymczasowy());
+    if (SendFrame(TF_RamkaDoPoslania) != 0) return;
     if (ReceiveAnswerFrame(TF_RamkaDoPoslania, &TF_RamkaOdebrana)) return;
     if (nastepna && IstniejePlikTymczasowy() && !UtworzonoPlikFlagi()) {
       // Without a flag the page is put in place all the same; the flag's

@@ -618,6 +618,222 @@ TEST(SprzedazPrzerwana, RdSalesCycleZabityWKazdymKrokuNiczegoNieGubiNiDubluje) {
   EXPECT_EQ(wOknie, 5) << "one window per page committed";
 }
 
+// ---- Faults of the file layer and the commit ------------------------------------------
+
+// Holds an exclusive lock on a file of the shop, as a running run would.
+struct ObcaBlokada {
+  int Plik = -1;
+  explicit ObcaBlokada(const std::string& sciezka) {
+    Plik = ::open(sciezka.c_str(), O_RDONLY | O_CREAT, 0640);
+    if (Plik >= 0 && ::flock(Plik, LOCK_EX) != 0) {
+      ::close(Plik);
+      Plik = -1;
+    }
+  }
+  ~ObcaBlokada() {
+    if (Plik >= 0) ::close(Plik);
+  }
+};
+
+// The files of a directory that no Part names: lock files and the like.
+std::vector<std::string> Nienazwane(const std::filesystem::path& katalog) {
+  std::vector<std::string> w;
+  for (const auto& e : std::filesystem::directory_iterator(katalog)) {
+    const std::string n = e.path().filename().string();
+    if (n.rfind("~LOCK_", 0) == 0 || n.rfind("~FILE_", 0) == 0 || n.rfind("~FLAG_", 0) == 0) w.push_back(n);
+  }
+  return w;
+}
+
+// A run on a temporary file or an output that another run holds ends at
+// once, touching nothing: the Sorter's temporary file too, and an output
+// named from another report directory, by the file it is.
+TEST(SprzedazUsterki, BlokadaKazdegoPlikuTymczasowegoIWyjscia) {
+  {
+    Shop s;
+    s.WriteKonfigOnRun(false);
+    s.Write("KONFIG.TXT", "$1\tCOM1:9600:MUX0:0\t3\tKasa\r\n");
+    const std::string plik = "#1\r\n#\r\n#\r\n$7\t1\t1\r\n$7\t2\t2\r\n";
+    s.Write("S.TXT", plik);
+    {
+      ObcaBlokada b((s.Dir() / "~LOCK_SORTER_S.TXT").string());
+      EXPECT_EQ(s.Run("Sorter", {"S.TXT"}).status, 237);
+      EXPECT_EQ(s.Lines("RAPORT.TXT")[10], "$0016");  // step 22
+      EXPECT_EQ(s.Read("S.TXT"), plik) << "nothing is marked";
+    }
+    std::filesystem::remove(s.Dir() / "~LOCK_SORTER_S.TXT");
+    ASSERT_EQ(s.Run("Sorter", {"S.TXT"}).status, 0);
+    EXPECT_EQ(Dane(s.Read("S.TXT")), (std::vector<std::string>{"7\t2\t2"}));
+    EXPECT_TRUE(Nienazwane(s.Dir()).empty()) << "no lock file is left";
+  }
+  {
+    // One output, two report directories: the second run is kept off it.
+    PrzebiegRdSales p;
+    std::filesystem::create_directories(p.s.Dir() / "c2");
+    p.s.Write("c2/KONFIG.TXT", p.s.KonfigText());
+    const std::size_t notatkiPrzed = p.u->Notes().size();
+    {
+      ObcaBlokada b((p.s.Dir() / "WY.TXT").string());
+      auto r = p.s.Run("RdSales", {"c2/WE.TXT", "WY.TXT"});
+      EXPECT_EQ(r.status, 6) << "c2 has no input yet";
+      p.s.Write("c2/WE.TXT", p.s.Read("WE.TXT"));
+      r = p.s.Run("RdSales", {"c2/WE.TXT", "WY.TXT"});
+      EXPECT_EQ(r.status, 237);
+      EXPECT_EQ(p.s.Lines("c2/RAPORT.TXT")[10], "$0016");
+      EXPECT_EQ(p.s.Read("WY.TXT"), StaryPlik());
+      EXPECT_EQ(p.u->Notes().size(), notatkiPrzed) << "no connection, no request";
+    }
+    ASSERT_EQ(p.s.Run("RdSales", {"c2/WE.TXT", "WY.TXT"}).status, 0) << p.s.Read("c2/RAPORT.TXT");
+    EXPECT_TRUE(p.Teraz().Stracone.empty());
+    EXPECT_TRUE(Nienazwane(p.s.Dir() / "c2").empty());
+  }
+  {
+    // A lock file that cannot be had: no unlocked run.
+    PrzebiegRdSales p;
+    std::filesystem::create_directories(p.s.Dir() / "~LOCK_SALES_WY.TXT");
+    EXPECT_EQ(p.s.Run("RdSales", {"WE.TXT", "WY.TXT"}).status, 237);
+    EXPECT_EQ(p.s.Lines("RAPORT.TXT")[10], "$0016");
+    EXPECT_EQ(p.s.Read("WY.TXT"), StaryPlik());
+  }
+}
+
+// Every sales-road run, and a holder killed with SIGKILL, leaves no lock
+// file that blocks the next run, and a finished run none at all.
+TEST(SprzedazUsterki, BezPozostawionychPlikowBlokady) {
+  if (!JestStrace()) GTEST_SKIP() << "strace is not installed";
+  PrzebiegCyklu p;
+  ASSERT_EQ(p.s.Run("RdSalesCycle", {"WE.TXT"}).status, 0) << p.s.Report();
+  EXPECT_TRUE(Nienazwane(p.s.Dir()).empty());
+  // A holder killed in the middle leaves its lock file; the next run takes
+  // the lock, and removes the file at its end.
+  PrzebiegRdSales r;
+  auto w = UruchomZeStrace(r.s, {"sendto", 7, "signal=KILL"}, "RdSales", {"WE.TXT", "WY.TXT"});
+  ASSERT_EQ(w.Wynik.signal, SIGKILL);
+  ASSERT_EQ(r.s.Run("RdSales", {"WE.TXT", "WY.TXT"}).status, 0) << r.s.Report();
+  EXPECT_TRUE(Nienazwane(r.s.Dir()).empty());
+  EXPECT_TRUE(r.Teraz().Stracone.empty() && r.Teraz().Zdublowane.empty());
+}
+
+// A failed read is an error of the tool, never the end of its input.
+TEST(SprzedazUsterki, BladOdczytuNarzedziJestBledem) {
+  if (!JestStrace()) GTEST_SKIP() << "strace is not installed";
+  struct Przypadek {
+    const char* Program;
+    const char* Protokol;
+    std::vector<std::string> Argumenty;
+  };
+  const Przypadek przypadki[] = {
+      {"Compactor", "MUX0", {"S.TXT", "P.TXT"}},
+      {"Compactor", "STX0", {"S.TXT", "P.TXT"}},
+      {"Sorter", "MUX0", {"S.TXT"}},
+  };
+  std::string plik = "#1\r\n#\r\n#\r\n";
+  for (int i = 0; i < 3000; ++i) plik += "$" + std::to_string(i % 500) + "\t1\t" + std::to_string(i) + "\r\n";
+  for (const auto& c : przypadki) {
+    for (int n = 1; n < 20; ++n) {
+      Shop s;
+      s.WriteKonfigOnRun(false);
+      s.Write("KONFIG.TXT", std::string("$1\tCOM1:9600:") + c.Protokol + ":0\t3\tKasa\r\n");
+      s.Write("S.TXT", plik);
+      auto w = UruchomZeStrace(s, {"read", n, "error=EIO", SciezkiPlikow(s, {"S.TXT", "~FILE_COMPACTOR_S.TXT"})},
+                               c.Program, c.Argumenty);
+      if (!w.Trafione) break;
+      EXPECT_NE(w.Wynik.status, 0) << c.Program << " " << c.Protokol << " read #" << n;
+    }
+  }
+}
+
+// A TervoESC page lands whole or not at all: a write that fails in the
+// middle of a page cuts the output back, and the next run doubles nothing.
+TEST(SprzedazUsterki, StronaTervoESCNieZostajeRozerwana) {
+  if (!JestStrace()) GTEST_SKIP() << "strace is not installed";
+  for (int n = 2; n <= 6; ++n) {
+    Shop s;
+    s.Attach("1", "COM1:9600:MUX0:0",
+             {.fixtureText = RejestrESC(100, 1) + "[sales]\n7 1 0 10\n8 1 0 20\n9 1 0 30\n10 1 0 40\n11 1 0 50\n12 1 0 60\n"},
+             1);
+    s.WriteInput("WE.TXT", "1");
+    s.Write("WY.TXT", StaryPlik());
+    auto w = UruchomZeStrace(s, {"write", n, "error=ENOSPC", SciezkiPlikow(s, {"WY.TXT"})}, "RdSales",
+                             {"WE.TXT", "WY.TXT"});
+    ASSERT_TRUE(w.Trafione) << n;
+    EXPECT_EQ(w.Wynik.status, 17) << n;
+    const std::string po = s.Read("WY.TXT");
+    EXPECT_EQ(po.size() >= 2 ? po.substr(po.size() - 2) : po, "\r\n") << "no torn line, write #" << n;
+    ASSERT_EQ(s.Run("RdSales", {"WE.TXT", "WY.TXT"}).status, 0) << s.Report();
+    for (const auto& [l, ile] : Krotnosci(Dane(s.Read("WY.TXT")))) EXPECT_EQ(ile, 1) << l << " write #" << n;
+  }
+}
+
+// A pair whose output the host has since taken away is not completed onto
+// the new file: step 21, the pair kept, the report saying so.
+TEST(SprzedazUsterki, OdtworzenieTylkoNaTenSamPlik) {
+  if (!JestStrace()) GTEST_SKIP() << "strace is not installed";
+  PrzebiegRdSales p;
+  auto w = UruchomZeStrace(p.s, {"unlink", 1, "signal=KILL", SciezkiPlikow(p.s, {kFlaga})}, "RdSales",
+                           {"WE.TXT", "WY.TXT"});
+  ASSERT_EQ(w.Wynik.signal, SIGKILL);
+  ASSERT_TRUE(p.s.Exists(kTymczasowy) && p.s.Exists(kFlaga));
+  std::filesystem::rename(p.s.Dir() / "WY.TXT", p.s.Dir() / "ZABRANE.TXT");  // the host takes the file
+  p.s.Write("WY.TXT", "");
+  auto r = p.s.Run("RdSales", {"WE.TXT", "WY.TXT"});
+  EXPECT_EQ(r.status, 237);
+  EXPECT_EQ(p.s.Lines("RAPORT.TXT")[10], "$0015");  // step 21
+  EXPECT_NE(p.s.Lines("RAPORT.TXT")[1].find("zachowane"), std::string::npos) << p.s.Lines("RAPORT.TXT")[1];
+  EXPECT_EQ(p.s.Read("WY.TXT"), "");
+  EXPECT_TRUE(p.s.Exists(kTymczasowy) && p.s.Exists(kFlaga));
+}
+
+// Output names that hold a line end or a ":", and an output that is a
+// symbolic link: every sale arrives once, the link stays a link.
+TEST(SprzedazUsterki, NazwyWyjsciaIDowiazanie) {
+  for (const std::string nazwa : {"W\nY.TXT", "k:a/WY.TXT", "LINK.TXT"}) {
+    PrzebiegRdSales p;
+    std::string cel = nazwa;
+    if (nazwa == "LINK.TXT") {
+      std::filesystem::create_directories(p.s.Dir() / "dane");
+      p.s.Write("dane/REAL.TXT", StaryPlik());
+      std::filesystem::create_symlink("dane/REAL.TXT", p.s.Dir() / "LINK.TXT");
+      cel = "dane/REAL.TXT";
+    } else {
+      if (nazwa.find('/') != std::string::npos) std::filesystem::create_directories(p.s.Dir() / "k:a");
+      p.s.Write(nazwa, StaryPlik());
+    }
+    auto r = p.s.Run("RdSales", {"WE.TXT", nazwa});
+    ASSERT_EQ(r.status, 0) << nazwa << "\n" << p.s.Report();
+    const Zawartosc z = Porownanie(Dane(p.s.Read(cel)), p.b, {kStare});
+    EXPECT_TRUE(z.Stracone.empty() && z.Zdublowane.empty() && z.Obce.empty()) << nazwa;
+    if (nazwa == "LINK.TXT") {
+      EXPECT_TRUE(std::filesystem::is_symlink(p.s.Dir() / "LINK.TXT"));
+    }
+    EXPECT_TRUE(Nienazwane(p.s.Dir()).empty()) << nazwa;
+  }
+}
+
+// The kill table with the transmission log on: the flag still comes first
+// after the answer that gives a page away.
+TEST(SprzedazPrzerwana, ZLogiemTransmisjiOknoTylkoPrzyFladze) {
+  if (!JestStrace()) GTEST_SKIP() << "strace is not installed";
+  int wOknie = 0;
+  for (const char* wywolanie : {"openat", "write", "fsync"}) {
+    for (int n = 1; n < 400; ++n) {
+      PrzebiegRdSales p;
+      p.s.Write("TRANS.TXT", "");
+      Wstrzykniecie wst{wywolanie, n, "signal=KILL", SciezkiPlikow(p.s, {"WY.TXT", kTymczasowy, kFlaga, "TRANS.TXT"})};
+      auto w = UruchomZeStrace(p.s, wst, "RdSales", {"WE.TXT", "WY.TXT"});
+      if (w.Wynik.signal != SIGKILL) break;
+      ASSERT_EQ(p.s.Run("RdSales", {"WE.TXT", "WY.TXT"}).status, 0) << w.Wywolanie << "\n" << p.s.Report();
+      const Zawartosc koniec = p.Teraz();
+      EXPECT_TRUE(koniec.Zdublowane.empty() && koniec.Obce.empty() && !koniec.Czesciowa) << w.Wywolanie;
+      if (!koniec.Stracone.empty()) {
+        ++wOknie;
+        EXPECT_EQ(w.Wywolanie, std::string("openat ") + kFlaga) << "#" << n;
+      }
+    }
+  }
+  EXPECT_EQ(wOknie, 3);
+}
+
 }  // namespace
 
 namespace {
