@@ -620,6 +620,13 @@ TEST(SprzedazPrzerwana, RdSalesCycleZabityWKazdymKrokuNiczegoNieGubiNiDubluje) {
 
 // ---- Faults of the file layer and the commit ------------------------------------------
 
+// Line 10 of a report (the extended error), or "" when it has none.
+std::string LiniaKroku(const Shop& s, const std::string& raport) {
+  if (!s.Exists(raport)) return "";
+  const auto l = s.Lines(raport);
+  return l.size() > 10 ? l[10] : "";
+}
+
 // Holds an exclusive lock on a file of the shop, as a running run would.
 struct ObcaBlokada {
   int Plik = -1;
@@ -658,7 +665,7 @@ TEST(SprzedazUsterki, BlokadaKazdegoPlikuTymczasowegoIWyjscia) {
     {
       ObcaBlokada b((s.Dir() / "~LOCK_SORTER_S.TXT").string());
       EXPECT_EQ(s.Run("Sorter", {"S.TXT"}).status, 237);
-      EXPECT_EQ(s.Lines("RAPORT.TXT")[10], "$0016");  // step 22
+      EXPECT_EQ(LiniaKroku(s, "RAPORT.TXT"), "$0016");  // step 22
       EXPECT_EQ(s.Read("S.TXT"), plik) << "nothing is marked";
     }
     std::filesystem::remove(s.Dir() / "~LOCK_SORTER_S.TXT");
@@ -670,16 +677,17 @@ TEST(SprzedazUsterki, BlokadaKazdegoPlikuTymczasowegoIWyjscia) {
     // One output, two report directories: the second run is kept off it.
     PrzebiegRdSales p;
     std::filesystem::create_directories(p.s.Dir() / "c2");
+    // No configuration in the run's directory: c2's is found beside its input.
     p.s.Write("c2/KONFIG.TXT", p.s.KonfigText());
+    p.s.Write("c2/WE.TXT", p.s.Read("WE.TXT"));
+    p.s.WriteKonfigOnRun(false);
+    std::filesystem::remove(p.s.Dir() / "KONFIG.TXT");
     const std::size_t notatkiPrzed = p.u->Notes().size();
     {
       ObcaBlokada b((p.s.Dir() / "WY.TXT").string());
       auto r = p.s.Run("RdSales", {"c2/WE.TXT", "WY.TXT"});
-      EXPECT_EQ(r.status, 6) << "c2 has no input yet";
-      p.s.Write("c2/WE.TXT", p.s.Read("WE.TXT"));
-      r = p.s.Run("RdSales", {"c2/WE.TXT", "WY.TXT"});
       EXPECT_EQ(r.status, 237);
-      EXPECT_EQ(p.s.Lines("c2/RAPORT.TXT")[10], "$0016");
+      EXPECT_EQ(LiniaKroku(p.s, "c2/RAPORT.TXT"), "$0016");
       EXPECT_EQ(p.s.Read("WY.TXT"), StaryPlik());
       EXPECT_EQ(p.u->Notes().size(), notatkiPrzed) << "no connection, no request";
     }
@@ -692,7 +700,7 @@ TEST(SprzedazUsterki, BlokadaKazdegoPlikuTymczasowegoIWyjscia) {
     PrzebiegRdSales p;
     std::filesystem::create_directories(p.s.Dir() / "~LOCK_SALES_WY.TXT");
     EXPECT_EQ(p.s.Run("RdSales", {"WE.TXT", "WY.TXT"}).status, 237);
-    EXPECT_EQ(p.s.Lines("RAPORT.TXT")[10], "$0016");
+    EXPECT_EQ(LiniaKroku(p.s, "RAPORT.TXT"), "$0016");
     EXPECT_EQ(p.s.Read("WY.TXT"), StaryPlik());
   }
 }
@@ -778,8 +786,10 @@ TEST(SprzedazUsterki, OdtworzenieTylkoNaTenSamPlik) {
   p.s.Write("WY.TXT", "");
   auto r = p.s.Run("RdSales", {"WE.TXT", "WY.TXT"});
   EXPECT_EQ(r.status, 237);
-  EXPECT_EQ(p.s.Lines("RAPORT.TXT")[10], "$0015");  // step 21
-  EXPECT_NE(p.s.Lines("RAPORT.TXT")[1].find("zachowane"), std::string::npos) << p.s.Lines("RAPORT.TXT")[1];
+  EXPECT_EQ(LiniaKroku(p.s, "RAPORT.TXT"), "$0015");  // step 21
+  const auto raport = p.s.Lines("RAPORT.TXT");
+  ASSERT_GT(raport.size(), 1u);
+  EXPECT_NE(raport[1].find("zachowane"), std::string::npos) << raport[1];
   EXPECT_EQ(p.s.Read("WY.TXT"), "");
   EXPECT_TRUE(p.s.Exists(kTymczasowy) && p.s.Exists(kFlaga));
 }
