@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::size_t RozmiarBloku = 16384;
+constexpr std::size_t RozmiarBloku = 65536;
 constexpr int LiczbaBuforow = 8;  // files read at the same time by one run
 
 struct BuforOdczytu {
@@ -22,9 +22,13 @@ struct BuforOdczytu {
 BuforOdczytu Bufory[LiczbaBuforow];
 unsigned long LicznikUzyc = 0;
 
+// The buffer used last: a reader of one file finds it at once.
+BuforOdczytu* Ostatni = nullptr;
+
 BuforOdczytu* Znajdz(int plik) {
+  if (Ostatni != nullptr && Ostatni->plik == plik) return Ostatni;
   for (auto& b : Bufory)
-    if (b.plik == plik) return &b;
+    if (b.plik == plik) return Ostatni = &b;
   return nullptr;
 }
 
@@ -41,7 +45,7 @@ BuforOdczytu* ZnajdzLubPrzydziel(int plik) {
   if (wybrany->plik != -1) BuforOdczytuWyrownaj(wybrany->plik);  // evict the least used
   wybrany->plik = plik;
   wybrany->poczatek = wybrany->koniec = 0;
-  return wybrany;
+  return Ostatni = wybrany;
 }
 
 }  // namespace
