@@ -820,6 +820,53 @@ TEST(SprzedazUsterki, NazwyWyjsciaIDowiazanie) {
   }
 }
 
+// Many registers from one host, as a back office runs them: 32 registers
+// over TCP, each collected by its own cycle at the same time into files of
+// the same names in 32 directories, each with its own configuration.
+TEST(SprzedazUsterki, TrzydziesciDwieKasyNaraz) {
+  constexpr int kKas = 32;
+  Shop s;
+  s.WriteKonfigOnRun(false);
+  std::vector<Bufor> sprzedaz, zwroty;
+  for (int k = 0; k < kKas; ++k) {
+    sprzedaz.push_back({1000 + 10 * k, 7});
+    zwroty.push_back({2000 + 10 * k, 4});
+    PodlaczPrzezTCP(s, RejestrSTX("sales_page 3\n") + Rekordy("sales", 7, sprzedaz.back().Plu0) +
+                           Rekordy("returns", 4, zwroty.back().Plu0));
+  }
+  std::vector<std::string> linie;
+  {
+    std::istringstream in(s.KonfigText());
+    for (std::string l; std::getline(in, l);)
+      if (!l.empty()) linie.push_back(l + "\n");
+  }
+  ASSERT_EQ(linie.size(), static_cast<std::size_t>(kKas));
+  std::string skrypt;
+  for (int k = 0; k < kKas; ++k) {
+    const std::string d = "d" + std::to_string(k);
+    std::filesystem::create_directories(s.Dir() / d);
+    s.Write(d + "/KONFIG.TXT", linie[static_cast<std::size_t>(k)]);
+    s.WriteInput(d + "/WE.TXT", "1", {Shop::Line({d + "/S.TXT", d + "/P.TXT", d + "/O.TXT"})});
+    skrypt += "(\"$0\" " + d + "/WE.TXT; echo $? > st" + std::to_string(k) + ") & ";
+  }
+  skrypt += "wait";
+  std::filesystem::remove(s.Dir() / "KONFIG.TXT");
+  auto r = s.Run("/bin/sh", {"-c", skrypt, ProgramPath("RdSalesCycle").string()}, 120000);
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (int k = 0; k < kKas; ++k) {
+    const std::string d = "d" + std::to_string(k);
+    EXPECT_EQ(s.Read("st" + std::to_string(k)), "0\n") << d << "\n" << s.Read(d + "/RAPORT.TXT");
+    const Zawartosc sp = Porownanie(Dane(s.Read(d + "/S.TXT")), sprzedaz[static_cast<std::size_t>(k)], {});
+    const Zawartosc o = Porownanie(Dane(s.Read(d + "/O.TXT")), zwroty[static_cast<std::size_t>(k)], {});
+    EXPECT_TRUE(sp.Stracone.empty() && sp.Zdublowane.empty() && sp.Obce.empty()) << d;
+    EXPECT_TRUE(o.Stracone.empty() && o.Zdublowane.empty() && o.Obce.empty()) << d;
+    EXPECT_EQ(Dane(s.Read(d + "/P.TXT")).size(), 7u) << d;
+    EXPECT_TRUE(Nienazwane(s.Dir() / d).empty()) << d;
+    EXPECT_FALSE(s.Exists(d + "/~O.TXT")) << d;
+  }
+  EXPECT_TRUE(Nienazwane(s.Dir()).empty());
+}
+
 // The kill table with the transmission log on: the flag still comes first
 // after the answer that gives a page away.
 TEST(SprzedazPrzerwana, ZLogiemTransmisjiOknoTylkoPrzyFladze) {
