@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "frame/napis.h"
 
@@ -23,6 +24,12 @@ bool PoprawniePosortowanoZUzyciemPlikuTymczasowego();
 bool StworzonoPlikTymczasowy();
 bool PosortowanoPlikTymczasowy();
 bool PosortowanoPlikWejsciowy();
+
+// Writes the comment mark over the first character of the lines that begin
+// at the given positions, block by block (one read and one write for every
+// block that holds marks); false when a read or write fails.  The positions
+// are sorted on the way.
+bool ZakomentowanoLinieWBlokach(int plik, std::vector<int64_t>& pozycje);
 
 // True when the PLU's bit is set already; otherwise sets it.
 bool ToPLUJuzBylo(uint32_t plu);

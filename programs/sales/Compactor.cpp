@@ -17,6 +17,7 @@
 #include "frame/tymczas.h"
 #include "link/parametr.h"
 #include "programs/program.h"
+#include "services/sortpro.h"
 
 namespace {
 
@@ -119,20 +120,38 @@ void PakowanieTervoSTX() {
     uint8_t miejsca;
     bool rozne;
     uint64_t ilosc, wartosc;
-    std::vector<int64_t> dalsze;  // where the PLU's further lines begin
+  };
+  struct DalszaLinia {
+    std::size_t suma;  // the PLU's place in `sumy`
+    int64_t poczatek;  // where the further line begins
   };
   std::vector<Suma> sumy;
+  std::vector<DalszaLinia> dalsze;
+  // The usual PLUs are found by their number; the rest through a map.
+  constexpr uint32_t BezposrednichPLU = 1u << 20;
+  std::vector<int32_t> bezposredni(BezposrednichPLU, -1);
   std::unordered_map<uint32_t, std::size_t> indeks;
   uint32_t plu = 0, ilosc = 0, wartosc = 0;
   uint8_t miejsca = 0;
   int64_t poczatek = 0, koniec = 0;
   while (OdczytanoZPlikuTymczasowegoLinieDanychDoPakowania(&plu, &ilosc, &miejsca, &wartosc, &poczatek, &koniec)) {
-    auto [it, nowy] = indeks.try_emplace(plu, sumy.size());
+    std::size_t k = sumy.size();
+    bool nowy = false;
+    if (plu < BezposrednichPLU) {
+      int32_t& b = bezposredni[plu];
+      nowy = b < 0;
+      if (nowy) b = static_cast<int32_t>(k);
+      k = static_cast<std::size_t>(b);
+    } else {
+      auto [it, wstawiony] = indeks.try_emplace(plu, k);
+      nowy = wstawiony;
+      k = it->second;
+    }
     if (nowy) {
-      sumy.push_back({plu, miejsca, false, ilosc, wartosc, {}});
+      sumy.push_back({plu, miejsca, false, ilosc, wartosc});
       continue;
     }
-    Suma& s = sumy[it->second];
+    Suma& s = sumy[k];
     if (s.rozne) continue;
     if (miejsca != s.miejsca) {
       s.rozne = true;
@@ -140,17 +159,33 @@ void PakowanieTervoSTX() {
     }
     s.ilosc += ilosc;
     s.wartosc += wartosc;
-    s.dalsze.push_back(poczatek);
+    dalsze.push_back({k, poczatek});
   }
   if (NumerBledu) return;
-  for (const Suma& s : sumy) {
-    for (int64_t p : s.dalsze)
-      if (!ZakomentarzowanoWPlikuTymczasowymLinieDanychDoPakowania(p, 0)) return;
-    if (s.rozne) {
-      Blad237(18);
-      return;
+  // The marks of the further lines go into the copy block by block, up to
+  // the PLU whose lines differ in their decimals; then the packing lines of
+  // the PLUs before it.
+  std::size_t pakowane = sumy.size();
+  for (std::size_t i = 0; i < sumy.size(); ++i)
+    if (sumy[i].rozne) {
+      pakowane = i;
+      break;
     }
+  std::vector<int64_t> znaczone;
+  znaczone.reserve(dalsze.size());
+  for (const auto& d : dalsze)
+    if (d.suma <= pakowane) znaczone.push_back(d.poczatek);
+  if (!znaczone.empty() && !ZakomentowanoLinieWBlokach(PlikTymczasowy, znaczone)) {
+    Blad237(20);
+    return;
+  }
+  for (std::size_t i = 0; i < pakowane; ++i) {
+    const Suma& s = sumy[i];
     if (!ZapisanoDoPlikuWyjsciowegoLinieZWynikiemPakowania(s.plu, s.ilosc, s.miejsca, s.wartosc)) return;
+  }
+  if (pakowane < sumy.size()) {
+    Blad237(18);
+    return;
   }
   ZamknieciePliku(&PlikTymczasowy);
   if (!SkasowanoPlikTymczasowy()) UstawienieBledu(237, 13);
