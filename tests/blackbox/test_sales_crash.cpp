@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -261,8 +262,8 @@ struct RodzajWywolania {
 };
 constexpr RodzajWywolania kRodzajeWywolan[] = {
     {"sendto", false},  // every request to the register
-    {"openat", true},  {"write", false},  {"copy_file_range", false},
-    {"fsync", false},  {"rename", false}, {"unlink", false},
+    {"openat", true},  {"write", false},  {"pwrite64", false}, {"copy_file_range", false},
+    {"ftruncate", false}, {"fsync", false},  {"rename", false}, {"unlink", false},
 };
 
 std::string BezKatalogu(std::string opis, const Shop& s) {
@@ -343,23 +344,38 @@ TEST(SprzedazPrzerwana, RdSalesZabityWKazdymKrokuNiczegoNieGubiNiDubluje) {
 
 // A start that finds the temporary file and the flag (a run killed after
 // the flag) completes the replacement; killed itself at any of its steps,
-// the run after it still does.
+// the run after it still does.  Both forms of the pair: the old one made by
+// hand (the whole new output, a flag holding the output's path), and the
+// page form with the output holding a part of the page already (cut back,
+// then appended).
 TEST(SprzedazPrzerwana, OdtworzenieZabiteWKazdymKroku) {
   if (!JestStrace()) GTEST_SKIP() << "strace is not installed";
   std::vector<Wiersz> tabela;
-  for (const char* wywolanie : {"openat", "rename", "unlink", "fsync"}) {
+  for (bool stronaPary : {false, true})
+  for (const char* wywolanie : {"openat", "rename", "unlink", "fsync", "pwrite64", "ftruncate"}) {
     for (int n = 1; n < 100; ++n) {
       // A finished page not yet in place: the output plus page 1, which the
       // register has given away.
       PrzebiegRdSales p("", "[sales_state]\nstx_taken 3\n");
-      p.s.Write(kTymczasowy,
-                StaryPlik() + "$" + p.b.Linia(0) + "\r\n$" + p.b.Linia(1) + "\r\n$" + p.b.Linia(2) + "\r\n");
-      p.s.Write(kFlaga, (p.s.Dir() / "WY.TXT").string());
+      const std::string strona =
+          "$" + p.b.Linia(0) + "\r\n$" + p.b.Linia(1) + "\r\n$" + p.b.Linia(2) + "\r\n";
+      if (stronaPary) {
+        struct stat st {};
+        ASSERT_EQ(::stat((p.s.Dir() / "WY.TXT").c_str(), &st), 0);
+        p.s.Write(kTymczasowy, strona);
+        p.s.Write(kFlaga, "~PAGE\t" + std::to_string(st.st_dev) + "\t" + std::to_string(st.st_ino) + "\t" +
+                              std::to_string(StaryPlik().size()) + "\t" +
+                              std::filesystem::canonical(p.s.Dir() / "WY.TXT").string());
+        std::ofstream(p.s.Dir() / "WY.TXT", std::ios::app | std::ios::binary) << strona.substr(0, 7);
+      } else {
+        p.s.Write(kTymczasowy, StaryPlik() + strona);
+        p.s.Write(kFlaga, (p.s.Dir() / "WY.TXT").string());
+      }
       Wstrzykniecie wst{wywolanie, n, "signal=KILL", p.PlikiZastepowania()};
       auto w = UruchomZeStrace(p.s, wst, "RdSales", {"WE.TXT", "WY.TXT"});
       const bool zabity = w.Wynik.signal == SIGKILL;
       Wiersz r;
-      r.Punkt = BezKatalogu(w.Wywolanie, p.s) + " #" + std::to_string(n);
+      r.Punkt = std::string(stronaPary ? "page " : "old ") + BezKatalogu(w.Wywolanie, p.s) + " #" + std::to_string(n);
       r.Wyjscie = OpisWyjscia(p.Teraz(), true);
       r.Pliki = Pliki(p.s, kTymczasowy, kFlaga);
       r.Zabrane = Strony(StronyZabrane(Zabrane(*p.u, "SCR"), p.b));
@@ -395,8 +411,9 @@ TEST(SprzedazPrzerwana, BrakMiejscaIBledyWeWyWKazdymKroku) {
     bool TylkoPlikiZastepowania;
   };
   const Blad bledy[] = {
-      {"write", "error=ENOSPC", false}, {"copy_file_range", "error=ENOSPC", false},
-      {"openat", "error=ENOSPC", true}, {"fsync", "error=EIO", false},
+      {"write", "error=ENOSPC", false}, {"pwrite64", "error=ENOSPC", false},
+      {"copy_file_range", "error=ENOSPC", false}, {"openat", "error=ENOSPC", true},
+      {"fsync", "error=EIO", false},    {"ftruncate", "error=EIO", false},
       {"rename", "error=EIO", false},   {"unlink", "error=EIO", false},
       {"sendto", "error=EIO", false},
   };
