@@ -122,7 +122,8 @@ WynikStrace UruchomZeStrace(Shop& s, const Wstrzykniecie& w, const std::string& 
     a.push_back(p);
   }
   a.push_back("-e");
-  a.push_back("inject=" + w.Wywolanie + ":" + w.Akcja + ":when=" + std::to_string(w.N));
+  // N 0: every such call.
+  a.push_back("inject=" + w.Wywolanie + ":" + w.Akcja + (w.N > 0 ? ":when=" + std::to_string(w.N) : std::string()));
   a.push_back(ProgramPath(program).string());
   a.insert(a.end(), argumenty.begin(), argumenty.end());
   WynikStrace wynik;
@@ -882,6 +883,23 @@ TEST(SprzedazUsterki, TrzydziesciDwieKasyNaraz) {
     EXPECT_FALSE(s.Exists(d + "/~O.TXT")) << d;
   }
   EXPECT_TRUE(Nienazwane(s.Dir()).empty());
+}
+
+// The cycle's tidy follows the protocol its sales step spoke, even when
+// PROT.TXT could not record it: the TervoSTX rules sum a PLU's lines.
+TEST(SprzedazUsterki, PorzadekCykluWProtokoleKrokuSprzedazy) {
+  if (!JestStrace()) GTEST_SKIP() << "strace is not installed";
+  Shop s;
+  s.Attach("1", "COM1:9600:MUX0:0",
+           {.fixtureText = RejestrSTX("sales_page 3\n") + "[sales]\n101 1 0 10100\n101 2 0 20200\n102 1 0 10200\n"}, 1);
+  s.WriteInput("WE.TXT", "1", {Shop::Line({"S.TXT", "P.TXT", "O.TXT"})});
+  // Every step's detection fails to record the protocol.
+  auto w = UruchomZeStrace(s, {"write", 0, "error=EIO", SciezkiPlikow(s, {"PROT.TXT"})}, "RdSalesCycle", {"WE.TXT"});
+  ASSERT_TRUE(w.Trafione) << "the protocol cache was to be written";
+  ASSERT_EQ(w.Wynik.status, 0) << s.Report();
+  const auto p = Dane(s.Read("P.TXT"));
+  ASSERT_EQ(p.size(), 2u) << s.Read("P.TXT");
+  EXPECT_EQ(p[0].substr(0, 6), "101\t3\t") << p[0];
 }
 
 // The kill table with the transmission log on: the flag still comes first
