@@ -59,8 +59,9 @@ enum Krok : int32_t {
   KrokUsuniecieTymczasowego = 13,
   KrokUtworzenieFlagi = 14,
   KrokUsuniecieFlagi = 15,
-  KrokCudzaFlaga = 21,  // the pair belongs to another output, or the output is no longer the one it was made for
-  KrokBlokada = 22,     // another run holds the temporary file or the output, or no lock can be had
+  KrokCudzaFlaga = 21,   // the pair belongs to another output, or the output is no longer the one it was made for
+  KrokBlokada = 22,      // another run holds the temporary file or the output, or no lock can be had
+  KrokOdczytFlagi = 23,  // the flag file cannot be read (or is not of either form)
 };
 
 constexpr mode_t PrawaNowegoPliku = 0640;
@@ -224,8 +225,7 @@ bool SkopiowanoDoPlikuTymczasowego(int* uchwytZrodla, const char* zrodlo, std::s
   StronaWTymczasowym = {};
   if (zrodlo == nullptr || !IstniejePlik(zrodlo)) {
     bool kartoteka = false;
-    if (zrodlo != nullptr && IstniejePlikLubKartoteka(zrodlo, &kartoteka) && kartoteka)
-      return Blad(KrokRozmiarZrodla);
+    if (zrodlo != nullptr && IstniejePlikLubKartoteka(zrodlo, &kartoteka) && kartoteka) return Blad(KrokRozmiarZrodla);
     return Blad(KrokBrakZrodla);
   }
   int64_t wielkosc = 0;
@@ -398,7 +398,8 @@ bool PostawionoPlikTymczasowyZaWyjscie() {
   const auto t = PelnaNazwaPlikuTymczasowego.Widok();
   const auto ut = t.rfind('/');
   kopia += std::string(ut == std::string_view::npos ? t : t.substr(ut + 1));
-  int32_t krok = SkopiowanoZawartosc(PelnaNazwaPlikuTymczasowego.c_str(), kopia.c_str(), KrokZmianaNazwy, KrokZmianaNazwy);
+  int32_t krok =
+      SkopiowanoZawartosc(PelnaNazwaPlikuTymczasowego.c_str(), kopia.c_str(), KrokZmianaNazwy, KrokZmianaNazwy);
   if (krok != 0) {
     ::unlink(kopia.c_str());
     return Blad(krok == KrokOtwarcieZrodla ? KrokBrakTymczasowego : krok);
@@ -462,7 +463,9 @@ void ZwolnieniePlikuTymczasowego() {
 
 bool IstniejePlikWejsciowy() { return ZdefiniowanoPlikWejsciowy() && IstniejePlik(PelnaNazwaPlikuWejsciowego()); }
 bool IstniejePlikWyjsciowy() { return ZdefiniowanoPlikWyjsciowy() && IstniejePlik(PelnaNazwaPlikuWyjsciowego()); }
-bool IstniejePlikTymczasowy() { return !PelnaNazwaPlikuTymczasowego.empty() && IstniejePlik(PelnaNazwaPlikuTymczasowego.c_str()); }
+bool IstniejePlikTymczasowy() {
+  return !PelnaNazwaPlikuTymczasowego.empty() && IstniejePlik(PelnaNazwaPlikuTymczasowego.c_str());
+}
 bool IstniejePlikFlagi() { return !PelnaNazwaPlikuFlagi.empty() && IstniejePlik(PelnaNazwaPlikuFlagi.c_str()); }
 
 bool SkopiowanoPlikWejsciowyDoPlikuTymczasowego() {
@@ -578,7 +581,7 @@ bool UwzglednionoIstnieniePlikuTymczasowegoIPlikuFlagi() {
     Flaga f;
     // An unreadable flag is a step of its own: nothing is touched.
     if (!OdczytanoFlage(f))
-      return BladZOpisem(KrokCudzaFlaga, "plik flagi nieczytelny; pliki tymczasowy i flagi zachowane dla operatora");
+      return BladZOpisem(KrokOdczytFlagi, "plik flagi nieczytelny; pliki tymczasowy i flagi zachowane dla operatora");
     // A finished page of another output file of the same name: it is that
     // file's run that puts it in place; this run touches nothing.
     if (!FlagaNalezyDoWyjscia(f))
@@ -590,9 +593,11 @@ bool UwzglednionoIstnieniePlikuTymczasowegoIPlikuFlagi() {
       // was made against.
       struct stat so {};
       const std::string wy = PelnaSciezkaWyjscia();
-      if (::stat(wy.c_str(), &so) != 0) return BladZOpisem(KrokCudzaFlaga, "brak pliku wyjściowego; pliki tymczasowy i flagi zachowane dla operatora");
+      if (::stat(wy.c_str(), &so) != 0)
+        return BladZOpisem(KrokCudzaFlaga, "brak pliku wyjściowego; pliki tymczasowy i flagi zachowane dla operatora");
       f.Strona = true;
-      f.Wyjscie = {true, static_cast<uint64_t>(so.st_dev), static_cast<uint64_t>(so.st_ino), static_cast<int64_t>(so.st_size)};
+      f.Wyjscie = {true, static_cast<uint64_t>(so.st_dev), static_cast<uint64_t>(so.st_ino),
+                   static_cast<int64_t>(so.st_size)};
     }
     if (f.Strona ? !DopisanoStroneDoWyjscia(f.Wyjscie) : !PostawionoPlikTymczasowyZaWyjscie()) return false;
   }

@@ -1,5 +1,11 @@
 // Temporary and flag files: the safe replacement of an output file.  Every
-// failure is error 237 with the step number as the extended number.
+// failure is error 237 with the step number as the extended number; besides
+// the steps of the copy, append, replace and packing routines: 21 the pair
+// belongs to another output, or the output is no longer the file (or the
+// length) its page was made against: the pair is kept for an operator; 22
+// another run holds the temporary file or the output, or no lock can be
+// had; 23 the flag file cannot be read.  Steps 11 and 12 also stand for
+// cutting the output back and appending the page to it.
 #pragma once
 
 #include <cstddef>

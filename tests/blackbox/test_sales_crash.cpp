@@ -352,8 +352,15 @@ TEST(SprzedazPrzerwana, RdSalesZabityWKazdymKrokuNiczegoNieGubiNiDubluje) {
 TEST(SprzedazPrzerwana, OdtworzenieZabiteWKazdymKroku) {
   if (!JestStrace()) GTEST_SKIP() << "strace is not installed";
   std::vector<Wiersz> tabela;
+  struct Przebieg {
+    bool StronaPary;
+    const char* Wywolanie;
+  };
+  std::vector<Przebieg> przebiegi;
   for (bool stronaPary : {false, true})
-  for (const char* wywolanie : {"openat", "rename", "unlink", "fsync", "pwrite64", "ftruncate"}) {
+    for (const char* w : {"openat", "rename", "unlink", "fsync", "pwrite64", "ftruncate"})
+      przebiegi.push_back({stronaPary, w});
+  for (const auto& [stronaPary, wywolanie] : przebiegi) {
     for (int n = 1; n < 100; ++n) {
       // A finished page not yet in place: the output plus page 1, which the
       // register has given away.
