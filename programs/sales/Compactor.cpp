@@ -26,6 +26,49 @@ bool Blad237(int32_t krok) {
   return false;
 }
 
+// The usual data line, "digits TAB number TAB digits" (at most nine digits
+// in each number, the number with one "." or "," between digits), read
+// without the general checkers, which give the same values for it; false
+// for anything else, which the checkers then judge.
+bool RozebranoZwyklaLinie(std::string_view d, uint32_t* plu, uint32_t* ilosc, uint8_t* miejsca, uint32_t* wartosc) {
+  std::size_t p = 0;
+  auto pole = [&](std::string_view& wynik) {
+    if (p > d.size()) return false;
+    const std::size_t t = d.find('\t', p);
+    wynik = d.substr(p, t == std::string_view::npos ? std::string_view::npos : t - p);
+    p = t == std::string_view::npos ? d.size() + 1 : t + 1;
+    return true;
+  };
+  auto cyfry = [](std::string_view t, uint32_t* w) {
+    if (t.empty() || t.size() > 9) return false;
+    uint32_t v = 0;
+    for (char c : t) {
+      if (c < '0' || c > '9') return false;
+      v = v * 10 + static_cast<uint32_t>(c - '0');
+    }
+    *w = v;
+    return true;
+  };
+  std::string_view a, b, c;
+  if (!pole(a) || !pole(b) || !pole(c) || !cyfry(a, plu) || !cyfry(c, wartosc)) return false;
+  const std::size_t s = b.find_first_of(".,");
+  if (s == std::string_view::npos) {
+    if (!cyfry(b, ilosc)) return false;
+    *miejsca = 0;
+    return true;
+  }
+  const std::string_view calkowite = b.substr(0, s), ulamek = b.substr(s + 1);
+  uint32_t c1 = 0, c2 = 0;
+  if (calkowite.empty() || ulamek.empty() || calkowite.size() + ulamek.size() > 9 || !cyfry(calkowite, &c1) ||
+      !cyfry(ulamek, &c2))
+    return false;
+  uint32_t mnoznik = 1;
+  for (std::size_t i = 0; i < ulamek.size(); ++i) mnoznik *= 10;
+  *ilosc = c1 * mnoznik + c2;
+  *miejsca = static_cast<uint8_t>(ulamek.size());
+  return true;
+}
+
 // Where the next line of the temporary file begins.
 int64_t PozycjaWPlikuTymczasowym = 0;
 
@@ -60,6 +103,12 @@ bool OdczytanoZPlikuTymczasowegoLinieDanychDoPakowania(uint32_t* plu, uint32_t* 
     if (linia[0] != ZnakRozpoczynajacyDane) return Blad237(18);
     std::string_view dane = linia.Widok().substr(1);
     Napis pole;
+    if (RozebranoZwyklaLinie(dane, plu, ilosc, miejsca, wartosc)) {
+      NapisZawieraDana(dane, 3, pole);  // the field the report points at, as the checkers leave it
+      *poczatek = start;
+      *koniec = PozycjaWPlikuTymczasowym;
+      return true;
+    }
     if (!NapisZawieraDana(dane, 1, pole) || !PoprawnaLiczbaTypuLong(pole, plu)) return Blad237(18);
     if (!NapisZawieraDana(dane, 2, pole) || !PoprawnaLiczbaZmiennoprzecinkowa(pole, ilosc, miejsca, false))
       return Blad237(18);
@@ -127,9 +176,16 @@ void PakowanieTervoSTX() {
   };
   std::vector<Suma> sumy;
   std::vector<DalszaLinia> dalsze;
-  // The usual PLUs are found by their number; the rest through a map.
-  constexpr uint32_t BezposrednichPLU = 1u << 20;
-  std::vector<int32_t> bezposredni(BezposrednichPLU, -1);
+  // The usual PLUs are found by their number, their sums kept right there
+  // (one place in memory a line); the rest through a map.
+  struct Bezposredni {
+    uint32_t Suma = 0;  // place in `sumy` + 1; 0: not seen yet
+    uint8_t Miejsca = 0;
+    bool Rozne = false;
+    uint64_t Ilosc = 0, Wartosc = 0;
+  };
+  constexpr uint32_t BezposrednichPLU = 1u << 17;
+  std::vector<Bezposredni> bezposredni(BezposrednichPLU);
   std::unordered_map<uint32_t, std::size_t> indeks;
   uint32_t plu = 0, ilosc = 0, wartosc = 0;
   uint8_t miejsca = 0;
@@ -138,10 +194,21 @@ void PakowanieTervoSTX() {
     std::size_t k = sumy.size();
     bool nowy = false;
     if (plu < BezposrednichPLU) {
-      int32_t& b = bezposredni[plu];
-      nowy = b < 0;
-      if (nowy) b = static_cast<int32_t>(k);
-      k = static_cast<std::size_t>(b);
+      Bezposredni& b = bezposredni[plu];
+      if (b.Suma == 0) {
+        b = {static_cast<uint32_t>(k + 1), miejsca, false, ilosc, wartosc};
+        sumy.push_back({plu, miejsca, false, 0, 0});
+        continue;
+      }
+      if (b.Rozne) continue;
+      if (miejsca != b.Miejsca) {
+        b.Rozne = true;
+        continue;
+      }
+      b.Ilosc += ilosc;
+      b.Wartosc += wartosc;
+      dalsze.push_back({b.Suma - 1, poczatek});
+      continue;
     } else {
       auto [it, wstawiony] = indeks.try_emplace(plu, k);
       nowy = wstawiony;
@@ -162,6 +229,13 @@ void PakowanieTervoSTX() {
     dalsze.push_back({k, poczatek});
   }
   if (NumerBledu) return;
+  for (Suma& su : sumy)
+    if (su.plu < BezposrednichPLU) {
+      const Bezposredni& b = bezposredni[su.plu];
+      su.rozne = b.Rozne;
+      su.ilosc = b.Ilosc;
+      su.wartosc = b.Wartosc;
+    }
   // The marks of the further lines go into the copy block by block, up to
   // the PLU whose lines differ in their decimals; then the packing lines of
   // the PLUs before it.
