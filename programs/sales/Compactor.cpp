@@ -178,64 +178,42 @@ void PakowanieTervoSTX() {
   std::vector<DalszaLinia> dalsze;
   // The usual PLUs are found by their number, their sums kept right there
   // (one place in memory a line); the rest through a map.
-  struct Bezposredni {
+  struct StanPLU {
     uint32_t Suma = 0;  // place in `sumy` + 1; 0: not seen yet
     uint8_t Miejsca = 0;
     bool Rozne = false;
     uint64_t Ilosc = 0, Wartosc = 0;
   };
   constexpr uint32_t BezposrednichPLU = 1u << 17;
-  std::vector<Bezposredni> bezposredni(BezposrednichPLU);
-  std::unordered_map<uint32_t, std::size_t> indeks;
+  std::vector<StanPLU> bezposredni(BezposrednichPLU);
+  std::unordered_map<uint32_t, StanPLU> inne;
+  auto stan = [&](uint32_t p) -> StanPLU& { return p < BezposrednichPLU ? bezposredni[p] : inne[p]; };
   uint32_t plu = 0, ilosc = 0, wartosc = 0;
   uint8_t miejsca = 0;
   int64_t poczatek = 0, koniec = 0;
   while (OdczytanoZPlikuTymczasowegoLinieDanychDoPakowania(&plu, &ilosc, &miejsca, &wartosc, &poczatek, &koniec)) {
-    std::size_t k = sumy.size();
-    bool nowy = false;
-    if (plu < BezposrednichPLU) {
-      Bezposredni& b = bezposredni[plu];
-      if (b.Suma == 0) {
-        b = {static_cast<uint32_t>(k + 1), miejsca, false, ilosc, wartosc};
-        sumy.push_back({plu, miejsca, false, 0, 0});
-        continue;
-      }
-      if (b.Rozne) continue;
-      if (miejsca != b.Miejsca) {
-        b.Rozne = true;
-        continue;
-      }
-      b.Ilosc += ilosc;
-      b.Wartosc += wartosc;
-      dalsze.push_back({b.Suma - 1, poczatek});
-      continue;
-    } else {
-      auto [it, wstawiony] = indeks.try_emplace(plu, k);
-      nowy = wstawiony;
-      k = it->second;
-    }
-    if (nowy) {
-      sumy.push_back({plu, miejsca, false, ilosc, wartosc});
+    StanPLU& b = stan(plu);
+    if (b.Suma == 0) {
+      b = {static_cast<uint32_t>(sumy.size() + 1), miejsca, false, ilosc, wartosc};
+      sumy.push_back({plu, miejsca, false, 0, 0});
       continue;
     }
-    Suma& s = sumy[k];
-    if (s.rozne) continue;
-    if (miejsca != s.miejsca) {
-      s.rozne = true;
+    if (b.Rozne) continue;
+    if (miejsca != b.Miejsca) {
+      b.Rozne = true;
       continue;
     }
-    s.ilosc += ilosc;
-    s.wartosc += wartosc;
-    dalsze.push_back({k, poczatek});
+    b.Ilosc += ilosc;
+    b.Wartosc += wartosc;
+    dalsze.push_back({b.Suma - 1, poczatek});
   }
   if (NumerBledu) return;
-  for (Suma& su : sumy)
-    if (su.plu < BezposrednichPLU) {
-      const Bezposredni& b = bezposredni[su.plu];
-      su.rozne = b.Rozne;
-      su.ilosc = b.Ilosc;
-      su.wartosc = b.Wartosc;
-    }
+  for (Suma& su : sumy) {
+    const StanPLU& b = stan(su.plu);
+    su.rozne = b.Rozne;
+    su.ilosc = b.Ilosc;
+    su.wartosc = b.Wartosc;
+  }
   // The marks of the further lines go into the copy block by block, up to
   // the PLU whose lines differ in their decimals; then the packing lines of
   // the PLUs before it.
