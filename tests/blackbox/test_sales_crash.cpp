@@ -909,6 +909,26 @@ TEST(SprzedazUsterki, PorzadekCykluWProtokoleKrokuSprzedazy) {
   EXPECT_EQ(p[0].substr(0, 6), "101\t3\t") << p[0];
 }
 
+// A step's argument list composed with the server configuration's name
+// that would pass 4,095 characters is an error of its name, never cut.
+TEST(SprzedazUsterki, ZbytDlugaListaKrokuNieJestObcinana) {
+  PrzebiegCyklu p;
+  p.s.WriteServerConfig("SERWER.CFG", {});
+  auto dluga = [](const std::string& nazwa) {
+    std::string t;
+    while (t.size() < 2030) t += "./";
+    return t + nazwa;
+  };
+  std::string konfiguracja;
+  while (konfiguracja.size() < 60) konfiguracja += "./";
+  konfiguracja += "SERWER.CFG";
+  p.s.WriteInput("WE.TXT", "1", {Shop::Line({dluga("S.TXT"), dluga("P.TXT"), "O.TXT"})});
+  auto r = p.s.Run("RdSalesCycle", {"WE.TXT;" + konfiguracja});
+  EXPECT_EQ(r.status, 8) << p.s.Report();
+  EXPECT_FALSE(p.s.Exists("S.TXT") || p.s.Exists("P.TXT"));
+  EXPECT_EQ(Zabrane(*p.u, "SCR"), 0) << "no sales were read";
+}
+
 // The kill table with the transmission log on: the flag still comes first
 // after the answer that gives a page away.
 TEST(SprzedazPrzerwana, ZLogiemTransmisjiOknoTylkoPrzyFladze) {
