@@ -1,10 +1,14 @@
 // An interrupted sales collection neither loses nor doubles sales.  RdSales
 // and RdSalesCycle read a TervoSTX register and are killed at every step of
-// the output replacement and at every request to the register in turn
-// (strace's fault injection, one run per step); disk full and I/O errors
-// are injected at every step; the line fails in the middle of a page.  The
-// next run then completes, and the collected file is checked against what
-// the register handed over.  Each test prints its table of kill points.
+// the page commit (every open, write, pwrite, ftruncate, fsync, rename and
+// unlink of the files of the commit) and at every request to the register
+// in turn (strace's fault injection, one run per step); disk full and I/O
+// errors are injected at every step; the line fails in the middle of a
+// page.  The next run then completes, and the collected file is checked
+// against what the register handed over.  Each test prints its table of
+// kill points.  The faults of the file layer follow: locks, read errors,
+// torn pages, completion onto another file, awkward output names, many
+// registers at once.
 //
 // The one window that is accepted: the register has answered the request
 // for the next page (and so has given that page away) but the flag file
