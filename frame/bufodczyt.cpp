@@ -6,24 +6,20 @@
 #include <cerrno>
 #include <cstring>
 
+bufor_odczytu::BuforOdczytu* bufor_odczytu::Ostatni = nullptr;
+
 namespace {
 
-constexpr std::size_t RozmiarBloku = 65536;
 constexpr int LiczbaBuforow = 8;  // files read at the same time by one run
 
-struct BuforOdczytu {
-  int plik = -1;
-  std::size_t poczatek = 0;  // next byte for the caller
-  std::size_t koniec = 0;    // bytes held
-  unsigned long uzycie = 0;
-  unsigned char dane[RozmiarBloku];
-};
+using bufor_odczytu::BuforOdczytu;
+using bufor_odczytu::RozmiarBloku;
 
 BuforOdczytu Bufory[LiczbaBuforow];
 unsigned long LicznikUzyc = 0;
 
 // The buffer used last: a reader of one file finds it at once.
-BuforOdczytu* Ostatni = nullptr;
+BuforOdczytu*& Ostatni = bufor_odczytu::Ostatni;
 
 BuforOdczytu* Znajdz(int plik) {
   if (Ostatni != nullptr && Ostatni->plik == plik) return Ostatni;

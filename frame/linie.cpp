@@ -78,7 +78,7 @@ bool CzytanieLinii(int plik, Napis& tekst, char znak, bool* bezZnaku) {
   // is copied once into the text and once into the report.
   if (!koniec.empty()) {
     const unsigned char* dane = nullptr;
-    const ssize_t ile = BuforOdczytuPodglad(plik, &dane);
+    const ssize_t ile = BuforOdczytuPodgladSzybki(plik, &dane);
     if (ile < 0) OdczytanaLiniaBladOdczytu = 1;  // not tried again below: the failure stands
     if (ile > 0) {
       const std::size_t n = static_cast<std::size_t>(ile);
@@ -98,7 +98,7 @@ bool CzytanieLinii(int plik, Napis& tekst, char znak, bool* bezZnaku) {
           d.NumerPola = 0;
           r.OstatniPlik = static_cast<uint8_t>(plik < 0 || plik > 254 ? 255 : plik);
         }
-        BuforOdczytuZuzyj(plik, p + koniec.size());
+        BuforOdczytuZuzyjSzybki(plik, p + koniec.size());
         return p != 0;
       }
     }
