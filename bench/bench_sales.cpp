@@ -1,9 +1,9 @@
 // Sales collection figures:
 //  - RdSales reading 2,000 records of a TervoSTX register (the simulator over
-//    loopback TCP) into an empty output and into an output of 20 MB: the cost
-//    of the page-wise replacement of the output (a kernel copy of the output,
-//    one write of the page, one sync, one rename) grows with the output only
-//    where the file system cannot share the copied blocks;
+//    loopback TCP) into an empty output and into an output of 20 MB, on the
+//    disk of the work directory and on tmpfs (/dev/shm): the page commit
+//    (the page into the temporary file, the flag, the page appended to the
+//    output) costs the page, not the output;
 //  - SalesTidy on a sales file of 1,000,000 data lines against sort -u of
 //    the same file, in both protocols;
 //  - the TervoSTX Compactor and the Sorter's pass without a temporary file
@@ -186,6 +186,13 @@ int main(int argc, char** argv) {
     FigureInt("rdsales_pages", (kRecords + kPerPage - 1) / kPerPage + 1, "requests");
     PageCost(bin, work, "rdsales");
     if (argc > 3) PageCost(bin, fs::absolute(argv[3]), "rdsales_reflink");
+    struct statfs shm {};
+    constexpr long kTmpfsMagic = 0x01021994;
+    if (statfs("/dev/shm", &shm) == 0 && shm.f_type == kTmpfsMagic) {
+      const fs::path t = "/dev/shm/tervo-bench-sales-" + std::to_string(getpid());
+      PageCost(bin, t, "rdsales_tmpfs");
+      fs::remove_all(t);
+    }
   }
 
   // SalesTidy against sort -u.

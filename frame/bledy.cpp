@@ -378,6 +378,14 @@ void ZbudowanieOpisuBledu() {
     case 237:
     case 242:
       Wypelnienie(tekst, Dziesietnie(NumerBleduRozszerzonego), true);
+      // What became of the files, where the step says more than its number.
+      if (NumerBledu == 237 && !DodatkowyNapisDlaBleduRozszerzonego.empty()) {
+        Napis slowa;
+        Utf8NaCp1250(DodatkowyNapisDlaBleduRozszerzonego.c_str(), slowa);
+        tekst.Dolacz(" (");
+        tekst.Dolacz(slowa.Widok());
+        tekst.Dolacz(")");
+      }
       break;
     case 23:
       if (DodatkowyNapisDlaBleduRozszerzonego.empty() && NumerBleduRozszerzonego != 0)

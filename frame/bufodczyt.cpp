@@ -6,25 +6,25 @@
 #include <cerrno>
 #include <cstring>
 
+bufor_odczytu::BuforOdczytu* bufor_odczytu::Ostatni = nullptr;
+
 namespace {
 
-constexpr std::size_t RozmiarBloku = 16384;
 constexpr int LiczbaBuforow = 8;  // files read at the same time by one run
 
-struct BuforOdczytu {
-  int plik = -1;
-  std::size_t poczatek = 0;  // next byte for the caller
-  std::size_t koniec = 0;    // bytes held
-  unsigned long uzycie = 0;
-  unsigned char dane[RozmiarBloku];
-};
+using bufor_odczytu::BuforOdczytu;
+using bufor_odczytu::RozmiarBloku;
 
 BuforOdczytu Bufory[LiczbaBuforow];
 unsigned long LicznikUzyc = 0;
 
+// The buffer used last: a reader of one file finds it at once.
+BuforOdczytu*& Ostatni = bufor_odczytu::Ostatni;
+
 BuforOdczytu* Znajdz(int plik) {
+  if (Ostatni != nullptr && Ostatni->plik == plik) return Ostatni;
   for (auto& b : Bufory)
-    if (b.plik == plik) return &b;
+    if (b.plik == plik) return Ostatni = &b;
   return nullptr;
 }
 
@@ -41,7 +41,7 @@ BuforOdczytu* ZnajdzLubPrzydziel(int plik) {
   if (wybrany->plik != -1) BuforOdczytuWyrownaj(wybrany->plik);  // evict the least used
   wybrany->plik = plik;
   wybrany->poczatek = wybrany->koniec = 0;
-  return wybrany;
+  return Ostatni = wybrany;
 }
 
 }  // namespace

@@ -24,3 +24,35 @@ void BuforOdczytuWyrownaj(int plik);
 // Drops what was read ahead without moving the descriptor (it was closed or
 // opened anew).
 void BuforOdczytuZapomnij(int plik);
+
+// The buffer of the file read last, for the line reader's inline path.
+namespace bufor_odczytu {
+inline constexpr std::size_t RozmiarBloku = 65536;
+struct BuforOdczytu {
+  int plik = -1;
+  std::size_t poczatek = 0;  // next byte for the caller
+  std::size_t koniec = 0;    // bytes held
+  unsigned long uzycie = 0;
+  unsigned char dane[RozmiarBloku];
+};
+extern BuforOdczytu* Ostatni;
+}  // namespace bufor_odczytu
+
+// BuforOdczytuPodglad and BuforOdczytuZuzyj without a call while the file
+// read last still has bytes waiting.
+inline ssize_t BuforOdczytuPodgladSzybki(int plik, const unsigned char** dane) {
+  const bufor_odczytu::BuforOdczytu* b = bufor_odczytu::Ostatni;
+  if (b != nullptr && b->plik == plik && b->poczatek < b->koniec) {
+    *dane = b->dane + b->poczatek;
+    return static_cast<ssize_t>(b->koniec - b->poczatek);
+  }
+  return BuforOdczytuPodglad(plik, dane);
+}
+inline void BuforOdczytuZuzyjSzybki(int plik, std::size_t n) {
+  bufor_odczytu::BuforOdczytu* b = bufor_odczytu::Ostatni;
+  if (b != nullptr && b->plik == plik && n <= b->koniec - b->poczatek) {
+    b->poczatek += n;
+    return;
+  }
+  BuforOdczytuZuzyj(plik, n);
+}

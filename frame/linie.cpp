@@ -19,7 +19,7 @@ Napis KoniecLiniiTekstu("\r\n");
 uint8_t OdczytanaLiniaBylaZakonczonaZnakiemKoncaLinii = 1;
 uint8_t OdczytanaLiniaZawieralaTylkoZnakKoncaLinii = 0;
 uint8_t OdczytanaLiniaBylaZaDluga = 0;
-uint8_t OdczytPlikuNieUdalSie = 0;
+uint8_t OdczytanaLiniaBladOdczytu = 0;
 uint8_t LicznikLiniiNaglowkaZPlikuWejsciowego = 0;
 
 namespace {
@@ -33,13 +33,35 @@ void SygnalizacjaLicznikaDoSerwera(char kod, int32_t licznik, uint32_t coIle, co
     Printf(0, "%s%s%s%d%s", "###DRIVER: ", NazwaFunkcji, ", PID=", static_cast<int32_t>(getpid()), zakonczenie);
 }
 
-}  // namespace
+// The end-of-line sequence at `z` (its first byte matched already); the
+// usual one or two bytes are compared without a call.
+inline bool ResztaKonca(const unsigned char* z, std::string_view koniec) {
+  if (koniec.size() == 1) return true;
+  if (koniec.size() == 2) return z[1] == static_cast<unsigned char>(koniec[1]);
+  return std::memcmp(z, koniec.data(), koniec.size()) == 0;
+}
 
-bool OdczytanoZPlikuLinie(int plik, Napis& tekst) {
+// A line's bytes into a text: word by word, the last word overlapping, no
+// byte read or written beyond the n (a short line is where the string
+// routines cost most).
+inline void KopiaLinii(char* cel, const unsigned char* z, std::size_t n) {
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 <= n; i += 8) std::memcpy(cel + i, z + i, 8);
+    std::memcpy(cel + n - 8, z + n - 8, 8);
+    return;
+  }
+  for (std::size_t i = 0; i < n; ++i) cel[i] = static_cast<char>(z[i]);
+}
+
+// Reads one line.  When `znak` is not 0 and the line begins with it, the
+// text is stored without it and *bezZnaku tells so (the data and header
+// readers drop their mark without moving the text again).  True when the
+// line was not empty; the report keeps the line whole.
+bool CzytanieLinii(int plik, Napis& tekst, char znak, bool* bezZnaku) {
   tekst.Ustaw({});
   OdczytanaLiniaZawieralaTylkoZnakKoncaLinii = 0;
   OdczytanaLiniaBylaZaDluga = 0;
-  OdczytPlikuNieUdalSie = 0;
+  OdczytanaLiniaBladOdczytu = 0;
   auto& r = DaneKompletneDoRaportu;
   const bool komentarze = PlikKomentarzy != -1 && plik == PlikKomentarzy;
   if (!komentarze) {
@@ -51,10 +73,40 @@ bool OdczytanoZPlikuLinie(int plik, Napis& tekst) {
       r.Inny.Linie = 1;
   }
 
+  const std::string_view koniec = KoniecLiniiTekstu.Widok();
+  // The common case: the whole line and its end lie in the block; the line
+  // is copied once into the text and once into the report.
+  if (!koniec.empty()) {
+    const unsigned char* dane = nullptr;
+    const ssize_t ile = BuforOdczytuPodgladSzybki(plik, &dane);
+    if (ile < 0) OdczytanaLiniaBladOdczytu = 1;  // not tried again below: the failure stands
+    if (ile > 0) {
+      const std::size_t n = static_cast<std::size_t>(ile);
+      const void* z = std::memchr(dane, static_cast<unsigned char>(koniec[0]), n);
+      const std::size_t p = z ? static_cast<std::size_t>(static_cast<const unsigned char*>(z) - dane) : n;
+      if (z != nullptr && p <= MaksymalnaDlugoscNapisu && p + koniec.size() <= n && ResztaKonca(dane + p, koniec)) {
+        const std::size_t pomin = znak != 0 && p > 0 && dane[0] == static_cast<unsigned char>(znak) ? 1 : 0;
+        KopiaLinii(tekst.Bufor(), dane + pomin, p - pomin);
+        tekst.UstawDlugosc(p - pomin);
+        if (bezZnaku) *bezZnaku = pomin != 0;
+        OdczytanaLiniaBylaZakonczonaZnakiemKoncaLinii = 1;
+        OdczytanaLiniaZawieralaTylkoZnakKoncaLinii = p == 0;
+        if (!komentarze) {
+          TypDaneLiniiDoRaportu& d = plik == PlikWejsciowy ? r.Wejscie : r.Inny;
+          KopiaLinii(d.Tekst.Bufor(), dane, p);
+          d.Tekst.UstawDlugosc(p);
+          d.NumerPola = 0;
+          r.OstatniPlik = static_cast<uint8_t>(plik < 0 || plik > 254 ? 255 : plik);
+        }
+        BuforOdczytuZuzyjSzybki(plik, p + koniec.size());
+        return p != 0;
+      }
+    }
+  }
+
   // The bytes are taken from the block reader's buffer; the end-of-line
   // sequence is matched byte by byte: on a mismatch the pending bytes go
   // into the text and matching starts afresh with the next byte.
-  const std::string_view koniec = KoniecLiniiTekstu.Widok();
   char* linia = tekst.Bufor();  // filled in place: at most 4,095 characters
   std::size_t dlugosc = 0;
   static char oczekujace[DlugoscBuforaNapisu];  // the end sequence matched so far (one run at a time)
@@ -71,11 +123,13 @@ bool OdczytanoZPlikuLinie(int plik, Napis& tekst) {
   };
 
   bool koniecLinii = false;
-  while (!koniecLinii) {
+  while (!koniecLinii && !OdczytanaLiniaBladOdczytu) {
     const unsigned char* dane = nullptr;
     ssize_t ile = BuforOdczytuPodglad(plik, &dane);
-    if (ile < 0) OdczytPlikuNieUdalSie = 1;
-    if (ile <= 0) break;  // the end of the file, or a failed read
+    if (ile <= 0) {  // the end of the file, or a failed read
+      if (ile < 0) OdczytanaLiniaBladOdczytu = 1;
+      break;
+    }
     OdczytanaLiniaBylaZakonczonaZnakiemKoncaLinii = 0;
     const std::size_t n = static_cast<std::size_t>(ile);
     std::size_t i = 0;
@@ -85,7 +139,7 @@ bool OdczytanoZPlikuLinie(int plik, Napis& tekst) {
       const void* z = std::memchr(dane, static_cast<unsigned char>(koniec[0]), n);
       if (z != nullptr) {
         const std::size_t p = static_cast<std::size_t>(static_cast<const unsigned char*>(z) - dane);
-        if (p + koniec.size() <= n && std::memcmp(dane + p, koniec.data(), koniec.size()) == 0) {
+        if (p + koniec.size() <= n && ResztaKonca(dane + p, koniec)) {
           doTekstu(reinterpret_cast<const char*>(dane), p);
           BuforOdczytuZuzyj(plik, p + koniec.size());
           koniecLinii = true;
@@ -134,7 +188,11 @@ bool OdczytanoZPlikuLinie(int plik, Napis& tekst) {
   }
   if (!koniecLinii && dopasowane) doTekstu(oczekujace, dopasowane);
 
-  if (zaDluga) {
+  if (OdczytanaLiniaBladOdczytu) {
+    // What was read of a line before a failed read is not a line.
+    dlugosc = 0;
+    koniecLinii = false;
+  } else if (zaDluga) {
     // A line over the limit is a malformed line: nothing of it is used.
     OdczytanaLiniaBylaZaDluga = 1;
     dlugosc = 0;
@@ -150,24 +208,32 @@ bool OdczytanoZPlikuLinie(int plik, Napis& tekst) {
     d.NumerPola = 0;
     r.OstatniPlik = static_cast<uint8_t>(plik < 0 || plik > 254 ? 255 : plik);
   }
-  return !tekst.empty();
+  const bool niepusta = !tekst.empty();
+  const bool pomin = znak != 0 && niepusta && tekst[0] == znak;
+  if (pomin) tekst.Ustaw(tekst.Widok().substr(1));
+  if (bezZnaku) *bezZnaku = pomin;
+  return niepusta;
 }
+
+}  // namespace
+
+bool OdczytanoZPlikuLinie(int plik, Napis& tekst) { return CzytanieLinii(plik, tekst, 0, nullptr); }
 
 bool OdczytanoZPlikuKonkretnaLinie(int plik, char znak, Napis& tekst, uint8_t* zlyFormat) {
   for (;;) {
-    if (OdczytanoZPlikuLinie(plik, tekst)) {
-      if (tekst[0] == znak) break;
+    bool bezZnaku = false;
+    if (CzytanieLinii(plik, tekst, znak, &bezZnaku)) {
+      if (bezZnaku) break;
       if (tekst[0] == ZnakRozpoczynajacyKomentarz) continue;
       tekst.Wyczysc();
       if (zlyFormat) *zlyFormat = 1;
       return false;
     }
     if (OdczytanaLiniaZawieralaTylkoZnakKoncaLinii) continue;
-    // End of file or a read failure; a line over the limit is a malformed line.
-    if (zlyFormat) *zlyFormat = OdczytanaLiniaBylaZaDluga ? 1 : 0;
+    // End of file; a line over the limit and a failed read are errors.
+    if (zlyFormat) *zlyFormat = OdczytanaLiniaBylaZaDluga || OdczytanaLiniaBladOdczytu ? 1 : 0;
     return false;
   }
-  tekst.Ustaw(tekst.Widok().substr(1));
   if (zlyFormat) *zlyFormat = 0;
   return true;
 }
@@ -198,10 +264,16 @@ bool ZapisanoDoPlikuLinie(int plik, const char* tekst) {
 bool ZapisanoDoPlikuNaglowek(int plik) {
   const bool wyjscie = plik == PlikWyjsciowy;
   if (wyjscie && (!PisacNaglowekDoPlikuWyjsciowego || ZapisanoJuzNaglowekDoPlikuWyjsciowego)) return true;
+  // The three lines land whole or not at all in the output.
+  int64_t przed = -1;
+  if (wyjscie && !ZanotowanoDlugoscPliku(plik, &przed)) przed = -1;
   for (const auto& linia : LinieNaglowka) {
     Napis l("#");
     l.Dolacz(linia.Widok());
-    if (!ZapisanoDoPlikuLinie(plik, l.c_str())) return false;
+    if (!ZapisanoDoPlikuLinie(plik, l.c_str())) {
+      if (przed >= 0) ObcietoPlikDoDlugosci(plik, przed);
+      return false;
+    }
   }
   if (wyjscie) ZapisanoJuzNaglowekDoPlikuWyjsciowego = 1;
   return true;

@@ -19,7 +19,9 @@ extern Napis KoniecLiniiTekstu;  // CR LF unless the server configuration says o
 extern uint8_t OdczytanaLiniaBylaZakonczonaZnakiemKoncaLinii;
 extern uint8_t OdczytanaLiniaZawieralaTylkoZnakKoncaLinii;
 extern uint8_t OdczytanaLiniaBylaZaDluga;  // the last read met a line over 4,095 characters
-extern uint8_t OdczytPlikuNieUdalSie;      // the last read ended on a failed read, not the end of the file
+// The last read failed (EIO, ESTALE on a network share): never the end of
+// the file; the part of the line read before the failure is dropped.
+extern uint8_t OdczytanaLiniaBladOdczytu;
 extern uint8_t LicznikLiniiNaglowkaZPlikuWejsciowego;
 
 bool OdczytanoZPlikuLinie(int plik, Napis& tekst);

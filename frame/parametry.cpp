@@ -194,15 +194,16 @@ bool PoprawnaSkladniaParametrowKomunikatowZPlikuKonfiguracji(const char* tekst) 
   return true;
 }
 
-void UstalenieNazwPlikowUwzgledniajcychKonfiguracjeSerwera(Napis& lista, Napis& drugaNazwa) {
-  if (!ZdefiniowanoPlikKonfiguracjiZSerwera()) return;
-  if (!drugaNazwa.empty()) {
-    lista.Dolacz(ZnakOddzielajacyNazwyPlikow);
-    lista.Dolacz(drugaNazwa.Widok());
+uint8_t UstalenieNazwPlikowUwzgledniajcychKonfiguracjeSerwera(Napis& lista, Napis& drugaNazwa) {
+  if (!ZdefiniowanoPlikKonfiguracjiZSerwera()) return 0;
+  const bool druga = !drugaNazwa.empty();
+  if (druga) {
+    if (!lista.Dolacz(ZnakOddzielajacyNazwyPlikow) || !lista.Dolacz(drugaNazwa.Widok())) return 8;
     drugaNazwa.Wyczysc();
   }
-  lista.Dolacz(ZnakOddzielajacyNazwyPlikow);
-  lista.Dolacz(PelnaNazwaPlikuKonfiguracjiZSerwera());
+  if (!lista.Dolacz(ZnakOddzielajacyNazwyPlikow) || !lista.Dolacz(PelnaNazwaPlikuKonfiguracjiZSerwera()))
+    return druga ? 8 : 6;
+  return 0;
 }
 
 void UstalenieSciezkiDoPlikowKonfiguracyjnych() {
@@ -309,10 +310,11 @@ void OtwarcieWymaganychPlikow() {
   } else {
     return UstawienieBledu(7);
   }
+  if (WymaganyPlikWyjsciowy && ArgumentZaDlugi[1]) return UstawienieBledu(8);
+  // A run that shares its temporary file or its output with a running one
+  // touches nothing.
+  if (!ZablokowanoPlikTymczasowy()) return;
   if (WymaganyPlikWyjsciowy) {
-    if (ArgumentZaDlugi[1]) return UstawienieBledu(8);
-    // A run that shares its temporary file with a running one touches nothing.
-    if (!ZablokowanoPlikTymczasowy()) return;
     if (!MoznaOtworzycPlikWyjsciowy()) return UstawienieBledu(8);
     if (!PelnaNazwaPlikuTymczasowego.empty() && !PelnaNazwaPlikuFlagi.empty())
       if (!UwzglednionoIstnieniePlikuTymczasowegoIPlikuFlagi()) return;

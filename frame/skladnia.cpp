@@ -43,6 +43,7 @@ bool WartoscCyfr(std::string_view s, uint64_t maksimum, uint64_t* wynik) {
 
 bool JednakoweBezWielkosciLiter(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  if (a == b) return true;  // the usual case, without a byte-wise loop
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (DuzaLiteraASCII(a[i]) != DuzaLiteraASCII(b[i])) return false;
   }

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "frame/bufodczyt.h"
 #include "frame/linie.h"
@@ -136,14 +137,14 @@ bool MoznaOtworzycPlikWyjsciowy() {
   return MoznaOtworzycPlik(PelnaNazwaPlikuWyjsciowego(), NadpisacPlikWyjsciowy ? TrybZapisNowy : TrybDopisywanie);
 }
 
-bool PrzesunietoWskaznikPliku(int plik, int rodzaj, int32_t przesuniecie, int32_t* pozycja) {
+bool PrzesunietoWskaznikPliku(int plik, int rodzaj, int64_t przesuniecie, int64_t* pozycja) {
   // The block reader may hold bytes ahead of the logical position: put the
   // descriptor back where the caller believes it is before moving it.
   BuforOdczytuWyrownaj(plik);
   int skad = rodzaj == 1 ? SEEK_CUR : rodzaj == 2 ? SEEK_END : SEEK_SET;
   off_t p = ::lseek(plik, przesuniecie, skad);
-  if (pozycja) *pozycja = p < 0 || p > INT32_MAX ? -1 : static_cast<int32_t>(p);
-  return p >= 0 && p <= INT32_MAX;
+  if (pozycja) *pozycja = p < 0 ? -1 : static_cast<int64_t>(p);
+  return p >= 0;
 }
 
 bool OdczytanoLubZapisanoDoPliku(int kierunek, int plik, void* bufor, std::size_t dlugosc) {
@@ -275,11 +276,10 @@ bool IstniejeKartoteka(const char* sciezka) {
   return IstniejePlikLubKartoteka(sciezka, &k) && k;
 }
 
-bool UstalonoWielkoscPliku(const char* sciezka, int32_t* wielkosc) {
+bool UstalonoWielkoscPliku(const char* sciezka, int64_t* wielkosc) {
   struct stat st {};
   if (sciezka == nullptr || ::stat(sciezka, &st) != 0 || S_ISDIR(st.st_mode)) return false;
-  if (st.st_size > INT32_MAX) return false;
-  *wielkosc = static_cast<int32_t>(st.st_size);
+  *wielkosc = static_cast<int64_t>(st.st_size);
   return true;
 }
 
@@ -290,12 +290,30 @@ bool TenSamPlik(const char* a, const char* b) {
 }
 
 bool ZsynchronizowanoKartoteke(const char* sciezka) {
-  Napis naped, katalog, nazwa, rozszerzenie;
-  Moje_fnsplit(sciezka, naped, katalog, nazwa, rozszerzenie);
-  const char* k = katalog.empty() ? "." : katalog.c_str();
-  int fd = ::open(k, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const std::string_view s(sciezka ? sciezka : "");
+  const auto p = s.rfind('/');
+  const std::string katalog = p == std::string_view::npos ? std::string(".") : std::string(s.substr(0, p + 1));
+  int fd = ::open(katalog.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = ::fsync(fd) == 0 || errno == EINVAL;
   ::close(fd);
   return ok;
+}
+
+bool ZanotowanoDlugoscPliku(int plik, int64_t* dlugosc) {
+  struct stat st {};
+  if (plik < 0 || ::fstat(plik, &st) != 0) return false;
+  *dlugosc = static_cast<int64_t>(st.st_size);
+  return true;
+}
+
+bool ObcietoPlikDoDlugosci(int plik, int64_t dlugosc) {
+  if (plik < 0 || dlugosc < 0) return false;
+  BuforOdczytuZapomnij(plik);
+  int r;
+  do {
+    r = ::ftruncate(plik, static_cast<off_t>(dlugosc));
+  } while (r != 0 && errno == EINTR);
+  if (r != 0) return false;
+  return ::fsync(plik) == 0 || errno == EINVAL || errno == EROFS;
 }

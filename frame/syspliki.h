@@ -31,7 +31,8 @@ bool ZamknietoPlikBezBledu(int* plik);
 bool OtwartoPlik(int* plik, const char* sciezka, int tryb);
 bool MoznaOtworzycPlik(const char* sciezka, int tryb);
 bool MoznaOtworzycPlikWyjsciowy();
-bool PrzesunietoWskaznikPliku(int plik, int rodzaj, int32_t przesuniecie, int32_t* pozycja);
+// Offsets and sizes are 64-bit: a sales file may grow past 2 GiB.
+bool PrzesunietoWskaznikPliku(int plik, int rodzaj, int64_t przesuniecie, int64_t* pozycja);
 bool OdczytanoLubZapisanoDoPliku(int kierunek, int plik, void* bufor, std::size_t dlugosc);
 bool OdczytanoMoim_fgetc(int plik, uint8_t* znak);
 bool ZapisanoMoim_fputc(int plik, const uint8_t* znak);
@@ -46,10 +47,19 @@ bool PlikiMajaJednakowaNazweIRozszerzenie(const char* a, const char* b);
 bool IstniejePlikLubKartoteka(const char* sciezka, bool* kartoteka);
 bool IstniejePlik(const char* sciezka);
 bool IstniejeKartoteka(const char* sciezka);
-bool UstalonoWielkoscPliku(const char* sciezka, int32_t* wielkosc);
+bool UstalonoWielkoscPliku(const char* sciezka, int64_t* wielkosc);
 
 // The same file (device and inode), whatever the names; false when either
 // cannot be examined.
 bool TenSamPlik(const char* a, const char* b);
-// Syncs the directory that holds the path.
+// Syncs the directory that holds the path: everything before its last "/"
+// (a ":" in a name is part of the name here), the current directory when
+// there is none.
 bool ZsynchronizowanoKartoteke(const char* sciezka);
+
+// A group of writes that must land whole (a page of lines, a header): note
+// the file's length before it, and on a failed or short write cut the file
+// back to that length, so that no torn line stays for the next writer to
+// fuse with.  Both return false when the call on the file failed.
+bool ZanotowanoDlugoscPliku(int plik, int64_t* dlugosc);
+bool ObcietoPlikDoDlugosci(int plik, int64_t dlugosc);

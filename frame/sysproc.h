@@ -124,7 +124,10 @@ bool ZastrzezonaNazwaPliku(const char* sciezka);
 void KontrolaSkladniParametrowProgramu();
 void OtwarcieWymaganychPlikow();
 bool PoprawnaSkladniaParametrowKomunikatowZPlikuKonfiguracji(const char* tekst);
-void UstalenieNazwPlikowUwzgledniajcychKonfiguracjeSerwera(Napis& lista, Napis& drugaNazwa);
+// Composes a step's argument list with the server configuration's name;
+// 0, or the error when the list would not fit (6: the first name's part,
+// 8: the second name's part): a list is never cut.
+uint8_t UstalenieNazwPlikowUwzgledniajcychKonfiguracjeSerwera(Napis& lista, Napis& drugaNazwa);
 
 // ---- The skeleton.
 void PrzypisanieZmiennymWartosciPoczatkowych();

@@ -1,20 +1,38 @@
-// Temporary and flag files: the output file is replaced only by a complete
+// Temporary and flag files: the output file is changed only from a complete
 // temporary file, so that an interrupted run neither loses nor doubles data.
 //
-// The flag file records the full path of the output file it belongs to; an
-// empty flag file (written by older runs) belongs to whichever output the
-// run names.  The replacement is one rename within the file system, and a
-// copy that is synced before the temporary file goes away across file
-// systems.
+// A page of the sales readers is committed in proportion to the page: the
+// temporary file holds the page's lines only, and the flag file records
+// the output it belongs to (its file-system identity, its length before
+// the page and its full path).  Completing cuts the output back to that
+// length and appends the temporary file, so that completing twice gives the
+// same file; it is done only onto that same file at a length between the
+// recorded one and the recorded one plus the page, else the pair is kept
+// for an operator (step 21).  A pair of the old form (a temporary file
+// holding the whole new output; an empty flag, or one holding only the
+// output's path) is completed by putting the temporary file in place of
+// the output, as before.
+//
+// Locks: a run holds a lock on a "~LOCK_" file beside its temporary file
+// (the usual lock-file protocol: the lock counts only while the file it was
+// taken on is still the one at that path; the holder removes the file at
+// the end of the run), and one on the output file itself, so that two runs
+// on one temporary file, or on one output named from two report
+// directories, exclude each other (step 22).
 #include "frame/tymczas.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "frame/bledy.h"
 #include "frame/linie.h"
@@ -36,41 +54,129 @@ enum Krok : int32_t {
   KrokDopisanieOtwarcie = 8,
   KrokDopisanieLinii = 9,
   KrokBrakTymczasowego = 10,
-  KrokUsuniecieWyjscia = 11,
-  KrokZmianaNazwy = 12,
+  KrokUsuniecieWyjscia = 11,  // also: the output cannot be cut back
+  KrokZmianaNazwy = 12,       // also: the page cannot be appended to the output
   KrokUsuniecieTymczasowego = 13,
   KrokUtworzenieFlagi = 14,
   KrokUsuniecieFlagi = 15,
-  KrokCudzaFlaga = 21,  // the pair belongs to another output file of the same name
-  KrokBlokada = 22,     // another run holds the temporary file
+  KrokCudzaFlaga = 21,   // the pair belongs to another output, or the output is no longer the one it was made for
+  KrokBlokada = 22,      // another run holds the temporary file or the output, or no lock can be had
+  KrokOdczytFlagi = 23,  // the flag file cannot be read (or is not of either form)
 };
 
-// The lock that keeps two runs from sharing one temporary file.
-int PlikBlokady = -1;
+constexpr mode_t PrawaNowegoPliku = 0640;
+constexpr int NajwiecejProbBlokady = 8;
+
+// The mark of a flag file of the page form.
+constexpr std::string_view ZnacznikFlagiStrony = "~PAGE\t";
+
+struct Blokada {
+  int Plik = -1;
+  std::string Sciezka;  // the lock file removed at the end; empty for a lock on a file that stays
+};
+Blokada BlokadaTymczasowego, BlokadaWyjscia;
+
+// The output's path resolved once at the start (links followed): the copy,
+// the flag and the replacement all use it.
+std::string SciezkaWyjscia;
+
+// The output as the page in the temporary file was made against.
+struct StanWyjscia {
+  bool Jest = false;
+  uint64_t Urzadzenie = 0, Inode = 0;
+  int64_t Dlugosc = 0;
+};
+StanWyjscia StronaWTymczasowym;
 
 bool Blad(int32_t krok) {
   UstawienieBledu(237, krok);
+  DodatkowyNapisDlaBleduRozszerzonego.Wyczysc();
   return false;
 }
 
-// The output's full path as the flag file records it.
-Napis PelnaSciezkaWyjscia() {
-  Napis wynik;
-  const char* wy = PelnaNazwaPlikuWyjsciowego();
-  if (wy == nullptr) return wynik;
-  if (wy[0] != '/') {
-    char katalog[DlugoscBuforaNapisu];
-    if (::getcwd(katalog, sizeof katalog) != nullptr) {
-      wynik = katalog;
-      if (wynik.size() == 0 || wynik[wynik.size() - 1] != '/') wynik.Dolacz('/');
+bool BladZOpisem(int32_t krok, const char* opis) {
+  UstawienieBledu(237, krok);
+  DodatkowyNapisDlaBleduRozszerzonego = opis;
+  return false;
+}
+
+// Takes an exclusive lock on the file at `sciezka` (made when missing):
+// the lock counts only when the file is still the one at that path.
+// 1 taken, 0 held by another run, -1 no lock can be had.
+int WzietoBlokade(const std::string& sciezka, Blokada& b, bool utworz) {
+  for (int proba = 0; proba < NajwiecejProbBlokady; ++proba) {
+    int fd;
+    do {
+      fd = ::open(sciezka.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (utworz ? O_CREAT : 0), PrawaNowegoPliku);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return -1;
     }
+    int r;
+    do {
+      r = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (r != 0 && errno == EINTR);
+    if (r != 0) {
+      const int e = errno;
+      ::close(fd);
+      return e == EWOULDBLOCK ? 0 : -1;
+    }
+    struct stat teraz {};
+    if (::stat(sciezka.c_str(), &teraz) == 0 && teraz.st_dev == st.st_dev && teraz.st_ino == st.st_ino) {
+      b.Plik = fd;
+      return 1;
+    }
+    // The holder before removed the file after this run had opened it:
+    // the lock is on a file that no longer stands at the path.
+    ::close(fd);
   }
-  wynik.Dolacz(wy);
-  return wynik;
+  return -1;
+}
+
+void ZwolnienieBlokady(Blokada& b) {
+  if (b.Plik == -1) return;
+  // Removed while still held, so that no run takes a lock on a file that
+  // is about to go.
+  if (!b.Sciezka.empty()) ::unlink(b.Sciezka.c_str());
+  ::close(b.Plik);
+  b.Plik = -1;
+  b.Sciezka.clear();
+}
+
+std::string RozwiazanaSciezka(const char* sciezka) {
+  namespace fs = std::filesystem;
+  std::error_code e;
+  fs::path a = fs::absolute(fs::path(sciezka), e);
+  if (e) return sciezka;
+  fs::path k = fs::weakly_canonical(a, e);
+  return e || k.empty() ? a.string() : k.string();
+}
+
+// The output's full path as the flag file records it.
+std::string PelnaSciezkaWyjscia() {
+  if (!SciezkaWyjscia.empty()) return SciezkaWyjscia;
+  const char* wy = PelnaNazwaPlikuWyjsciowego();
+  return wy == nullptr ? std::string() : RozwiazanaSciezka(wy);
+}
+
+// Writes all of `n` bytes at `pozycja` (-1: at the descriptor's position).
+bool ZapisanoCalosc(int fd, const char* dane, std::size_t n, int64_t pozycja = -1) {
+  while (n > 0) {
+    ssize_t w = pozycja < 0 ? ::write(fd, dane, n) : ::pwrite(fd, dane, n, static_cast<off_t>(pozycja));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    dane += w;
+    n -= static_cast<std::size_t>(w);
+    if (pozycja >= 0) pozycja += w;
+  }
+  return true;
 }
 
 // Copies a whole file in blocks into a newly created file, then writes
-// `dopisek` after it in one write; the target is synced before it is closed.
+// `dopisek` after it; the target is synced before it is closed.
 int32_t SkopiowanoZawartosc(const char* zrodlo, const char* cel, int32_t krokOtwarciaCelu, int32_t krokZapisu,
                             std::string_view dopisek = {}, int32_t krokDopisku = 0) {
   int we = Moje_fopen(zrodlo, TrybOdczyt);
@@ -102,15 +208,13 @@ int32_t SkopiowanoZawartosc(const char* zrodlo, const char* cel, int32_t krokOtw
       break;
     }
     if (n == 0) break;
-    if (!OdczytanoLubZapisanoDoPliku(1, wy, bufor, static_cast<std::size_t>(n))) {
+    if (!ZapisanoCalosc(wy, bufor, static_cast<std::size_t>(n))) {
       wynik = krokZapisu;
       break;
     }
   }
   Moje_fclose(we);
-  if (wynik == 0 && !dopisek.empty() &&
-      !OdczytanoLubZapisanoDoPliku(1, wy, const_cast<char*>(dopisek.data()), dopisek.size()))
-    wynik = krokDopisku;
+  if (wynik == 0 && !dopisek.empty() && !ZapisanoCalosc(wy, dopisek.data(), dopisek.size())) wynik = krokDopisku;
   if (!ZamknietoPlikBezBledu(&wy) && wynik == 0) wynik = krokZapisu;
   return wynik;
 }
@@ -118,13 +222,13 @@ int32_t SkopiowanoZawartosc(const char* zrodlo, const char* cel, int32_t krokOtw
 bool SkopiowanoDoPlikuTymczasowego(int* uchwytZrodla, const char* zrodlo, std::string_view dopisek = {}) {
   ZamknieciePliku(uchwytZrodla);
   ZamknieciePliku(&PlikTymczasowy);
+  StronaWTymczasowym = {};
   if (zrodlo == nullptr || !IstniejePlik(zrodlo)) {
     bool kartoteka = false;
-    if (zrodlo != nullptr && IstniejePlikLubKartoteka(zrodlo, &kartoteka) && kartoteka)
-      return Blad(KrokRozmiarZrodla);
+    if (zrodlo != nullptr && IstniejePlikLubKartoteka(zrodlo, &kartoteka) && kartoteka) return Blad(KrokRozmiarZrodla);
     return Blad(KrokBrakZrodla);
   }
-  int32_t wielkosc = 0;
+  int64_t wielkosc = 0;
   if (!UstalonoWielkoscPliku(zrodlo, &wielkosc)) return Blad(KrokRozmiarZrodla);
   int32_t krok = SkopiowanoZawartosc(zrodlo, PelnaNazwaPlikuTymczasowego.c_str(), KrokUtworzenieTymczasowego,
                                      KrokZapisTymczasowego, dopisek, KrokDopisanieLinii);
@@ -132,29 +236,185 @@ bool SkopiowanoDoPlikuTymczasowego(int* uchwytZrodla, const char* zrodlo, std::s
   return true;
 }
 
-// Which output the flag file names: empty for a flag of the old form.
-bool OdczytanoWlascicielaFlagi(Napis& wlasciciel) {
-  wlasciciel.Wyczysc();
-  int f = Moje_fopen(PelnaNazwaPlikuFlagi.c_str(), TrybOdczyt);
-  if (f == -1) return false;
-  char bufor[DlugoscBuforaNapisu];
-  ssize_t n;
+// What the flag file says.
+struct Flaga {
+  bool Strona = false;  // the page form; otherwise the old form
+  StanWyjscia Wyjscie;
+  std::string Wlasciciel;  // the output's path, whole (empty in an old flag: whichever output the run names)
+};
+
+bool OdczytanoFlage(Flaga& f) {
+  f = {};
+  int fd = Moje_fopen(PelnaNazwaPlikuFlagi.c_str(), TrybOdczyt);
+  if (fd == -1) return false;
+  std::string tresc;
+  char bufor[4096];
+  bool ok = true;
+  for (;;) {
+    ssize_t n = ::read(fd, bufor, sizeof bufor);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    tresc.append(bufor, static_cast<std::size_t>(n));
+    if (tresc.size() > 4 * DlugoscBuforaNapisu) {
+      ok = false;
+      break;
+    }
+  }
+  Moje_fclose(fd);
+  if (!ok) return false;
+  if (tresc.compare(0, ZnacznikFlagiStrony.size(), ZnacznikFlagiStrony) != 0) {
+    f.Wlasciciel = tresc;  // compared whole: a name may hold any character
+    return true;
+  }
+  std::string_view reszta = std::string_view(tresc).substr(ZnacznikFlagiStrony.size());
+  uint64_t liczby[3] = {};
+  for (auto& l : liczby) {
+    const auto tab = reszta.find('\t');
+    if (tab == std::string_view::npos || tab == 0 || tab > 20) return false;
+    uint64_t w = 0;
+    for (char c : reszta.substr(0, tab)) {
+      if (c < '0' || c > '9') return false;
+      w = w * 10 + static_cast<uint64_t>(c - '0');
+    }
+    l = w;
+    reszta = reszta.substr(tab + 1);
+  }
+  if (liczby[2] > static_cast<uint64_t>(INT64_MAX)) return false;
+  f.Strona = true;
+  f.Wyjscie = {true, liczby[0], liczby[1], static_cast<int64_t>(liczby[2])};
+  f.Wlasciciel = std::string(reszta);
+  return !f.Wlasciciel.empty();
+}
+
+bool PlikTymczasowyZaczynaSieLiniaDanych() {
+  int fd = Moje_fopen(PelnaNazwaPlikuTymczasowego.c_str(), TrybOdczyt);
+  if (fd == -1) return false;
+  char pierwszy = 0;
+  const bool ok = ::read(fd, &pierwszy, 1) == 1;
+  Moje_fclose(fd);
+  return ok && pierwszy == ZnakRozpoczynajacyDane;
+}
+
+bool FlagaNalezyDoWyjscia(const Flaga& f) {
+  if (f.Wlasciciel.empty()) return true;
+  const std::string nasze = PelnaSciezkaWyjscia();
+  if (f.Wlasciciel == nasze) return true;
+  if (f.Strona) {
+    struct stat st {};
+    return ::stat(nasze.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_dev) == f.Wyjscie.Urzadzenie &&
+           static_cast<uint64_t>(st.st_ino) == f.Wyjscie.Inode;
+  }
+  return TenSamPlik(f.Wlasciciel.c_str(), nasze.c_str());
+}
+
+// The page form of the completion: the output cut back to the length the
+// page was made against and the temporary file appended, synced.  Done
+// only onto that same file at a length the page can explain.
+bool DopisanoStroneDoWyjscia(const StanWyjscia& s) {
+  ZamknieciePliku(&PlikWyjsciowy);
+  ZamknieciePliku(&PlikTymczasowy);
+  const std::string wy = PelnaSciezkaWyjscia();
+  int t = Moje_fopen(PelnaNazwaPlikuTymczasowego.c_str(), TrybOdczyt);
+  if (t == -1) return Blad(KrokBrakTymczasowego);
+  struct stat st {};
+  if (::fstat(t, &st) != 0) {
+    ::close(t);
+    return Blad(KrokBrakTymczasowego);
+  }
+  const int64_t strona = st.st_size;
+  int o;
   do {
-    n = ::read(f, bufor, sizeof bufor - 1);
-  } while (n < 0 && errno == EINTR);
-  Moje_fclose(f);
-  if (n < 0) return false;
-  bufor[n] = '\0';
-  std::size_t dl = std::strcspn(bufor, "\r\n");
-  wlasciciel.Ustaw(std::string_view(bufor, dl));
+    o = ::open(wy.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+  } while (o < 0 && errno == EINTR);
+  struct stat so {};
+  if (o < 0 || ::fstat(o, &so) != 0 || !S_ISREG(so.st_mode) || static_cast<uint64_t>(so.st_dev) != s.Urzadzenie ||
+      static_cast<uint64_t>(so.st_ino) != s.Inode || so.st_size < s.Dlugosc || so.st_size > s.Dlugosc + strona) {
+    if (o >= 0) ::close(o);
+    ::close(t);
+    return BladZOpisem(KrokCudzaFlaga,
+                       "plik wyjściowy nie jest tym, do którego zapisano stronę; pliki tymczasowy i flagi "
+                       "zachowane dla operatora");
+  }
+  int32_t krok = 0;
+  if (so.st_size != s.Dlugosc && ::ftruncate(o, static_cast<off_t>(s.Dlugosc)) != 0) krok = KrokUsuniecieWyjscia;
+  static char bufor[65536];
+  int64_t pozycja = s.Dlugosc;
+  while (krok == 0) {
+    ssize_t n = ::read(t, bufor, sizeof bufor);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) krok = KrokZmianaNazwy;
+    if (n <= 0) break;
+    if (!ZapisanoCalosc(o, bufor, static_cast<std::size_t>(n), pozycja)) krok = KrokZmianaNazwy;
+    pozycja += n;
+  }
+  if (krok == 0 && pozycja != s.Dlugosc + strona) krok = KrokZmianaNazwy;
+  ::close(t);
+  if (!ZamknietoPlikBezBledu(&o) && krok == 0) krok = KrokZmianaNazwy;
+  if (krok != 0) return Blad(krok);
   return true;
 }
 
-bool FlagaNalezyDoWyjscia(const Napis& wlasciciel) {
-  if (wlasciciel.empty()) return true;
-  Napis nasze = PelnaSciezkaWyjscia();
-  if (wlasciciel.Widok() == nasze.Widok()) return true;
-  return TenSamPlik(wlasciciel.c_str(), nasze.c_str());
+// After the output was replaced by another file, the lock is taken on the
+// file that now stands there.
+bool ZablokowanoNoweWyjscie() {
+  if (BlokadaWyjscia.Plik == -1) return true;
+  ZwolnienieBlokady(BlokadaWyjscia);
+  return WzietoBlokade(SciezkaWyjscia, BlokadaWyjscia, false) != 0 || Blad(KrokBlokada);
+}
+
+// The old form of the completion: the temporary file, holding the whole
+// new output, put in the output's place with the old file's mode and owner.
+bool PostawionoPlikTymczasowyZaWyjscie() {
+  ZamknieciePliku(&PlikWyjsciowy);
+  ZamknieciePliku(&PlikTymczasowy);
+  if (!IstniejePlikTymczasowy()) return Blad(KrokBrakTymczasowego);
+  const std::string wy = PelnaSciezkaWyjscia();
+  if (wy.empty()) return Blad(KrokZmianaNazwy);
+  struct stat stare {};
+  const bool bylo = ::stat(wy.c_str(), &stare) == 0;
+  auto prawa = [&](const char* plik) {
+    if (!bylo) return;
+    if (::chmod(plik, stare.st_mode & 07777) != 0) {
+    }
+    if (::chown(plik, stare.st_uid, stare.st_gid) != 0) {
+    }
+  };
+  prawa(PelnaNazwaPlikuTymczasowego.c_str());
+  // One rename replaces the output atomically: at every moment the output
+  // is either the old file or the new one.
+  if (::rename(PelnaNazwaPlikuTymczasowego.c_str(), wy.c_str()) == 0) {
+    if (!ZsynchronizowanoKartoteke(wy.c_str())) {
+      UstawienieBledu(17);
+      return false;
+    }
+    return ZablokowanoNoweWyjscie();
+  }
+  if (errno != EXDEV) return Blad(KrokZmianaNazwy);
+  // Across file systems: a copy made beside the output, synced, then
+  // renamed over it; the temporary file goes only after that.
+  const auto ukosnik = wy.rfind('/');
+  std::string kopia = wy.substr(0, ukosnik + 1);
+  const auto t = PelnaNazwaPlikuTymczasowego.Widok();
+  const auto ut = t.rfind('/');
+  kopia += std::string(ut == std::string_view::npos ? t : t.substr(ut + 1));
+  int32_t krok =
+      SkopiowanoZawartosc(PelnaNazwaPlikuTymczasowego.c_str(), kopia.c_str(), KrokZmianaNazwy, KrokZmianaNazwy);
+  if (krok != 0) {
+    ::unlink(kopia.c_str());
+    return Blad(krok == KrokOtwarcieZrodla ? KrokBrakTymczasowego : krok);
+  }
+  prawa(kopia.c_str());
+  if (::rename(kopia.c_str(), wy.c_str()) != 0) {
+    ::unlink(kopia.c_str());
+    return Blad(KrokZmianaNazwy);
+  }
+  if (!ZsynchronizowanoKartoteke(wy.c_str())) {
+    UstawienieBledu(17);
+    return false;
+  }
+  if (!Moje_remove(PelnaNazwaPlikuTymczasowego.c_str())) return Blad(KrokUsuniecieTymczasowego);
+  return ZablokowanoNoweWyjscie();
 }
 
 }  // namespace
@@ -162,32 +422,50 @@ bool FlagaNalezyDoWyjscia(const Napis& wlasciciel) {
 bool ZablokowanoPlikTymczasowy() {
   if (PelnaNazwaPlikuTymczasowego.empty()) return true;
   ZwolnieniePlikuTymczasowego();
-  // "~LOCK_..." beside "~FILE_...": it stays in place between runs, so that
-  // its lock always names the same file.
-  Napis nazwa = PelnaNazwaPlikuTymczasowego;
-  auto p = nazwa.Widok().rfind("~FILE_");
-  if (p == std::string_view::npos) return true;
-  Napis blokada(nazwa.Widok().substr(0, p));
-  blokada.Dolacz("~LOCK_");
-  blokada.Dolacz(nazwa.Widok().substr(p + 6));
-  PlikBlokady = Moje_fopen(blokada.c_str(), TrybOdczytZapis);
-  if (PlikBlokady == -1) return true;  // a directory that takes no lock file: no other run can share it either
-  if (::flock(PlikBlokady, LOCK_EX | LOCK_NB) != 0) {
-    Moje_fclose(PlikBlokady);
-    PlikBlokady = -1;
+  StronaWTymczasowym = {};
+  SciezkaWyjscia.clear();
+  // "~LOCK_..." beside "~FILE_...", removed again at the end of the run.
+  const std::string_view nazwa = PelnaNazwaPlikuTymczasowego.Widok();
+  const auto p = nazwa.rfind("~FILE_");
+  if (p != std::string_view::npos) {
+    std::string blokada(nazwa.substr(0, p));
+    blokada += "~LOCK_";
+    blokada += nazwa.substr(p + 6);
+    const int r = WzietoBlokade(blokada, BlokadaTymczasowego, true);
+    if (r != 1) return Blad(KrokBlokada);
+    BlokadaTymczasowego.Sciezka = blokada;
+  }
+  if (!WymaganyPlikWyjsciowy || !ZdefiniowanoPlikWyjsciowy()) return true;
+  // The output, by the file it is: two report directories may name it.
+  SciezkaWyjscia = RozwiazanaSciezka(PelnaNazwaPlikuWyjsciowego());
+  struct stat st {};
+  const bool bylo = ::stat(SciezkaWyjscia.c_str(), &st) == 0;
+  if (bylo && !S_ISREG(st.st_mode)) return true;  // not a file: the output's own checks refuse it
+  const int r = WzietoBlokade(SciezkaWyjscia, BlokadaWyjscia, true);
+  if (r == 0) {
+    ZwolnieniePlikuTymczasowego();
     return Blad(KrokBlokada);
+  }
+  if (r < 0) return true;  // no output can be made there: error 8 follows
+  // A newly made output is on disk as a name before any sale goes into it.
+  if (!bylo && !ZsynchronizowanoKartoteke(SciezkaWyjscia.c_str())) {
+    ZwolnieniePlikuTymczasowego();
+    UstawienieBledu(17);
+    return false;
   }
   return true;
 }
 
 void ZwolnieniePlikuTymczasowego() {
-  if (PlikBlokady != -1) Moje_fclose(PlikBlokady);
-  PlikBlokady = -1;
+  ZwolnienieBlokady(BlokadaWyjscia);
+  ZwolnienieBlokady(BlokadaTymczasowego);
 }
 
 bool IstniejePlikWejsciowy() { return ZdefiniowanoPlikWejsciowy() && IstniejePlik(PelnaNazwaPlikuWejsciowego()); }
 bool IstniejePlikWyjsciowy() { return ZdefiniowanoPlikWyjsciowy() && IstniejePlik(PelnaNazwaPlikuWyjsciowego()); }
-bool IstniejePlikTymczasowy() { return !PelnaNazwaPlikuTymczasowego.empty() && IstniejePlik(PelnaNazwaPlikuTymczasowego.c_str()); }
+bool IstniejePlikTymczasowy() {
+  return !PelnaNazwaPlikuTymczasowego.empty() && IstniejePlik(PelnaNazwaPlikuTymczasowego.c_str());
+}
 bool IstniejePlikFlagi() { return !PelnaNazwaPlikuFlagi.empty() && IstniejePlik(PelnaNazwaPlikuFlagi.c_str()); }
 
 bool SkopiowanoPlikWejsciowyDoPlikuTymczasowego() {
@@ -234,69 +512,94 @@ bool ZapisanoPorcjeDoPlikuTymczasowego(const PorcjaLiniiDanych& porcja) {
   return true;
 }
 
-bool SkopiowanoPlikWyjsciowyZPorcjaDoPlikuTymczasowego(const PorcjaLiniiDanych& porcja) {
-  return SkopiowanoDoPlikuTymczasowego(&PlikWyjsciowy, PelnaNazwaPlikuWyjsciowego(), porcja.Tekst());
+bool PrzygotowanoStroneWPlikuTymczasowym(const PorcjaLiniiDanych& porcja) {
+  ZamknieciePliku(&PlikTymczasowy);
+  StronaWTymczasowym = {};
+  const std::string wy = PelnaSciezkaWyjscia();
+  struct stat st {};
+  if (wy.empty() || ::stat(wy.c_str(), &st) != 0) return Blad(KrokBrakZrodla);
+  if (!S_ISREG(st.st_mode)) return Blad(KrokRozmiarZrodla);
+  if (!OtwartoPlik(&PlikTymczasowy, PelnaNazwaPlikuTymczasowego.c_str(), TrybZapisNowy))
+    return Blad(KrokUtworzenieTymczasowego);
+  const std::string_view t = porcja.Tekst();
+  bool ok = ZapisanoCalosc(PlikTymczasowy, t.data(), t.size());
+  if (!ZamknietoPlikBezBledu(&PlikTymczasowy) && ok) return Blad(KrokZapisTymczasowego);
+  if (!ok) return Blad(KrokDopisanieLinii);
+  StronaWTymczasowym = {true, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                        static_cast<int64_t>(st.st_size)};
+  return true;
 }
 
 bool UtworzonoPlikFlagi() {
   int f = -1;
   if (!OtwartoPlik(&f, PelnaNazwaPlikuFlagi.c_str(), TrybZapisNowy)) return Blad(KrokUtworzenieFlagi);
-  Napis wlasciciel = PelnaSciezkaWyjscia();
-  bool ok = ZapisanoMoim_fprintf(f, wlasciciel.c_str());
+  std::string tresc;
+  const std::string wlasciciel = PelnaSciezkaWyjscia();
+  if (StronaWTymczasowym.Jest) {
+    char liczby[80];
+    std::snprintf(liczby, sizeof liczby, "%" PRIu64 "\t%" PRIu64 "\t%" PRId64 "\t", StronaWTymczasowym.Urzadzenie,
+                  StronaWTymczasowym.Inode, StronaWTymczasowym.Dlugosc);
+    tresc = std::string(ZnacznikFlagiStrony) + liczby;
+  }
+  tresc += wlasciciel;
+  bool ok = ZapisanoCalosc(f, tresc.data(), tresc.size());
   if (!ZamknietoPlikBezBledu(&f)) ok = false;
-  if (!ok) {
+  if (!ok || !ZsynchronizowanoKartoteke(PelnaNazwaPlikuFlagi.c_str())) {
     Moje_remove(PelnaNazwaPlikuFlagi.c_str());
     return Blad(KrokUtworzenieFlagi);
   }
-  ZsynchronizowanoKartoteke(PelnaNazwaPlikuFlagi.c_str());
   return true;
 }
 
 bool NadpisanoPlikWyjsciowyPlikiemTymczasowym() {
-  ZamknieciePliku(&PlikWyjsciowy);
-  ZamknieciePliku(&PlikTymczasowy);
-  if (!IstniejePlikTymczasowy()) return Blad(KrokBrakTymczasowego);
-  const char* wy = PelnaNazwaPlikuWyjsciowego();
-  if (wy == nullptr) return Blad(KrokZmianaNazwy);
-  // One rename replaces the output atomically: at every moment the output
-  // is either the old file or the new one.
-  if (::rename(PelnaNazwaPlikuTymczasowego.c_str(), wy) == 0) {
-    ZsynchronizowanoKartoteke(wy);
-    return true;
-  }
-  if (errno != EXDEV) return Blad(KrokZmianaNazwy);
-  // Across file systems: copy into the output and sync it; the temporary
-  // file and the flag stay until the copy is on disk, so an interrupted copy
-  // is simply done again by the next run.
-  int32_t krok = SkopiowanoZawartosc(PelnaNazwaPlikuTymczasowego.c_str(), wy, KrokUsuniecieWyjscia, KrokZmianaNazwy);
-  if (krok != 0) return Blad(krok == KrokOtwarcieZrodla ? KrokBrakTymczasowego : krok);
-  ZsynchronizowanoKartoteke(wy);
-  if (!Moje_remove(PelnaNazwaPlikuTymczasowego.c_str())) return Blad(KrokUsuniecieTymczasowego);
-  return true;
+  if (StronaWTymczasowym.Jest) return DopisanoStroneDoWyjscia(StronaWTymczasowym);
+  return PostawionoPlikTymczasowyZaWyjscie();
 }
 
 bool SkasowanoPlikTymczasowy() {
   if (IstniejePlikTymczasowy() && !Moje_remove(PelnaNazwaPlikuTymczasowego.c_str()))
     return Blad(KrokUsuniecieTymczasowego);
+  StronaWTymczasowym = {};
   return true;
 }
 
 bool SkasowanoPlikFlagi() {
   if (IstniejePlikFlagi()) {
     if (!Moje_remove(PelnaNazwaPlikuFlagi.c_str())) return Blad(KrokUsuniecieFlagi);
-    ZsynchronizowanoKartoteke(PelnaNazwaPlikuFlagi.c_str());
+    // The page is in the output for good only once the flag is gone from
+    // the directory too.
+    if (!ZsynchronizowanoKartoteke(PelnaNazwaPlikuFlagi.c_str())) {
+      UstawienieBledu(17);
+      return false;
+    }
   }
   return true;
 }
 
 bool UwzglednionoIstnieniePlikuTymczasowegoIPlikuFlagi() {
   if (IstniejePlikFlagi() && IstniejePlikTymczasowy()) {
-    Napis wlasciciel;
-    if (!OdczytanoWlascicielaFlagi(wlasciciel)) return Blad(KrokUsuniecieFlagi);
-    // A finished portion of another output file of the same name: it is
-    // that file's run that puts it in place; this run touches nothing.
-    if (!FlagaNalezyDoWyjscia(wlasciciel)) return Blad(KrokCudzaFlaga);
-    if (!NadpisanoPlikWyjsciowyPlikiemTymczasowym()) return false;
+    Flaga f;
+    // An unreadable flag is a step of its own: nothing is touched.
+    if (!OdczytanoFlage(f))
+      return BladZOpisem(KrokOdczytFlagi, "plik flagi nieczytelny; pliki tymczasowy i flagi zachowane dla operatora");
+    // A finished page of another output file of the same name: it is that
+    // file's run that puts it in place; this run touches nothing.
+    if (!FlagaNalezyDoWyjscia(f))
+      return BladZOpisem(KrokCudzaFlaga, "pliki tymczasowy i flagi należą do innego pliku wyjściowego");
+    if (!f.Strona && f.Wlasciciel.empty() && PlikTymczasowyZaczynaSieLiniaDanych()) {
+      // An empty flag beside a page (not a whole output, which begins with
+      // its header): a run stopped while writing the flag, before anything
+      // of the page went into the output, which thus ends where the page
+      // was made against.
+      struct stat so {};
+      const std::string wy = PelnaSciezkaWyjscia();
+      if (::stat(wy.c_str(), &so) != 0)
+        return BladZOpisem(KrokCudzaFlaga, "brak pliku wyjściowego; pliki tymczasowy i flagi zachowane dla operatora");
+      f.Strona = true;
+      f.Wyjscie = {true, static_cast<uint64_t>(so.st_dev), static_cast<uint64_t>(so.st_ino),
+                   static_cast<int64_t>(so.st_size)};
+    }
+    if (f.Strona ? !DopisanoStroneDoWyjscia(f.Wyjscie) : !PostawionoPlikTymczasowyZaWyjscie()) return false;
   }
   if (NumerBledu == 0) SkasowanoPlikFlagi();
   if (NumerBledu == 0) SkasowanoPlikTymczasowy();

@@ -1,13 +1,21 @@
 // Temporary and flag files: the safe replacement of an output file.  Every
-// failure is error 237 with the step number as the extended number.
+// failure is error 237 with the step number as the extended number; besides
+// the steps of the copy, append, replace and packing routines: 21 the pair
+// belongs to another output, or the output is no longer the file (or the
+// length) its page was made against: the pair is kept for an operator; 22
+// another run holds the temporary file or the output, or no lock can be
+// had; 23 the flag file cannot be read.  Steps 11 and 12 also stand for
+// cutting the output back and appending the page to it.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-// Takes the lock that keeps a second run off this run's temporary file
-// (error 237, step 22, when another run holds it); released at the end.
+// Takes the locks that keep a second run off this run's temporary file and
+// off its output (error 237, step 22, when another run holds either, or no
+// lock can be had); the output's path is resolved here once.  Released,
+// and the lock file removed, at the end of the run.
 bool ZablokowanoPlikTymczasowy();
 void ZwolnieniePlikuTymczasowego();
 
@@ -44,7 +52,9 @@ class PorcjaLiniiDanych {
 
 // Appends the page to the temporary file in one write (steps 8-9).
 bool ZapisanoPorcjeDoPlikuTymczasowego(const PorcjaLiniiDanych& porcja);
-// The page-wise replacement of the sales readers: the output file copied by
-// the kernel into a new temporary file and the page written after it, in
-// one write, the temporary file synced once (steps 1-7; 9 for the page).
-bool SkopiowanoPlikWyjsciowyZPorcjaDoPlikuTymczasowego(const PorcjaLiniiDanych& porcja);
+// The page commit of the sales readers, in proportion to the page: the
+// page alone becomes the temporary file (synced), and the output's
+// identity and length are noted for the flag (steps 1-2 for the output,
+// 5, 7 and 9 for the temporary file).  The flag then records them, and
+// the completion cuts the output back to that length and appends the page.
+bool PrzygotowanoStroneWPlikuTymczasowym(const PorcjaLiniiDanych& porcja);

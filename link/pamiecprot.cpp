@@ -47,7 +47,13 @@ bool KluczRejestruWPlikuProtokolu(const Napis& linia, Napis& klucz) {
   return false;
 }
 
+int32_t ProtokolNarzuconyNarzedziom = -1;
+
 void UstalenieProtokoluZPlikuProtokolu() {
+  if (ProtokolNarzuconyNarzedziom >= 0) {
+    TypProtokoluTransmisji = ProtokolNarzuconyNarzedziom;
+    return;
+  }
   if (TypProtokoluTransmisji == ProtokolTervoSTX || PelnaNazwaPlikuZProtokolemTransmisji.empty()) return;
   int konfig = Moje_fopen(PelnaNazwaStandardowegoPlikuKonfiguracji.empty() ? "KONFIG.TXT"
                                                                             : PelnaNazwaStandardowegoPlikuKonfiguracji.c_str(),

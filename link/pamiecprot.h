@@ -1,6 +1,8 @@
 // The protocol cache PROT.TXT as the tools that reach no device read it.
 #pragma once
 
+#include <cstdint>
+
 #include "frame/napis.h"
 
 // The key under which PROT.TXT keeps the protocol of a register, from the
@@ -12,3 +14,8 @@ bool KluczRejestruWPlikuProtokolu(const Napis& liniaKonfiguracji, Napis& klucz);
 // that PROT.TXT last recorded for the register's port, or else in the one
 // of the configuration line.  Nothing is probed and nothing is written.
 void UstalenieProtokoluZPlikuProtokolu();
+
+// The protocol that a program reaching no device is to speak, whatever
+// PROT.TXT says: the collection cycle sets it around its tidy steps to the
+// protocol its sales step spoke (-1: none).  Not reset by the run skeleton.
+extern int32_t ProtokolNarzuconyNarzedziom;

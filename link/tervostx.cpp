@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "frame/bledy.h"
@@ -511,12 +512,36 @@ void ZbudowanieLiniiLoguRamki(const uint8_t* bajty, std::size_t n, bool odebrana
   }
 }
 
+namespace {
+bool LogRamekWstrzymany = false;
+std::vector<std::string> WstrzymaneLinieLogu;
+
+void ZapisanieLiniiLoguRamki(const Napis& linia) {
+  if (LogowacTransmisje) ZapisanieLiniiDoPlikuLogaTransmisji(linia.c_str());
+  if (LogowacTestyDF) ZapisanieLiniiDoPlikuLogaTestowDF(linia.c_str());
+}
+}  // namespace
+
+WstrzymanieLoguRamek::WstrzymanieLoguRamek(bool wstrzymac) : wstrzymano_(wstrzymac && !LogRamekWstrzymany) {
+  if (wstrzymano_) LogRamekWstrzymany = true;
+}
+
+WstrzymanieLoguRamek::~WstrzymanieLoguRamek() {
+  if (!wstrzymano_) return;
+  LogRamekWstrzymany = false;
+  for (const auto& l : WstrzymaneLinieLogu) ZapisanieLiniiLoguRamki(Napis(l));
+  WstrzymaneLinieLogu.clear();
+}
+
 void WriteTFraMeStringToLogFiles(const uint8_t* bajty, std::size_t n, bool odebrana) {
   if (TymczasoweWylaczenieLoga || (!LogowacTransmisje && !LogowacTestyDF)) return;
   Napis linia;
   ZbudowanieLiniiLoguRamki(bajty, n, odebrana, linia);
-  if (LogowacTransmisje) ZapisanieLiniiDoPlikuLogaTransmisji(linia.c_str());
-  if (LogowacTestyDF) ZapisanieLiniiDoPlikuLogaTestowDF(linia.c_str());
+  if (LogRamekWstrzymany) {
+    WstrzymaneLinieLogu.emplace_back(linia.Widok());
+    return;
+  }
+  ZapisanieLiniiLoguRamki(linia);
 }
 
 // ---- Sending.

@@ -110,6 +110,21 @@ bool DirectionIsOK(const TFraMeString& s);
 // The log line of one frame ("PC > " sent, "PC < " received) with the
 // cashier passwords and network keys masked.
 void WriteTFraMeStringToLogFiles(const uint8_t* bajty, std::size_t n, bool odebrana);
+
+// While one of these stands (and was asked to hold), the log lines of the
+// frames are kept back and written when it goes: a step that must come
+// before anything else after an answer (the flag of a committed page) is
+// not preceded by a log write.
+class WstrzymanieLoguRamek {
+ public:
+  explicit WstrzymanieLoguRamek(bool wstrzymac);
+  ~WstrzymanieLoguRamek();
+  WstrzymanieLoguRamek(const WstrzymanieLoguRamek&) = delete;
+  WstrzymanieLoguRamek& operator=(const WstrzymanieLoguRamek&) = delete;
+
+ private:
+  bool wstrzymano_;
+};
 // The same line as text (without the date), for the log writer and tests.
 void ZbudowanieLiniiLoguRamki(const uint8_t* bajty, std::size_t n, bool odebrana, Napis& linia);
 // Checks received bytes from STX to ETX and splits them into the frame

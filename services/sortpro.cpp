@@ -10,6 +10,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -21,9 +23,9 @@
 #include "frame/sysproc.h"
 #include "frame/tablica.h"
 
-int32_t PoPierwszejLiniiWTrakcieObrobki = 0;
-int32_t AktualnePolozenieWskaznika = 0;
-int32_t PoprzedniePolozenieWskaznika = 0;
+int64_t PoPierwszejLiniiWTrakcieObrobki = 0;
+int64_t AktualnePolozenieWskaznika = 0;
+int64_t PoprzedniePolozenieWskaznika = 0;
 
 namespace {
 
@@ -43,21 +45,63 @@ bool PluLinii(std::string_view bezZnacznika, uint32_t* plu) {
 }
 
 // Bytes a line took in the file: its text and, when it had one, its end.
-int32_t DlugoscWPliku(const Napis& linia) {
-  return static_cast<int32_t>(linia.size() +
+int64_t DlugoscWPliku(const Napis& linia) {
+  return static_cast<int64_t>(linia.size() +
                               (OdczytanaLiniaBylaZakonczonaZnakiemKoncaLinii ? KoniecLiniiTekstu.size() : 0));
 }
 
 // Writes the comment mark over the byte at `pozycja` without moving the
 // file's position (the block reader goes on where it was).
-bool ZakomentowanoWMiejscu(int plik, int32_t pozycja) {
+bool ZakomentowanoWMiejscu(int plik, int64_t pozycja) {
   const char znak = ZnakRozpoczynajacyKomentarz;
   return ::pwrite(plik, &znak, 1, pozycja) == 1;
 }
 
-bool Pozycja(int plik, int32_t* pozycja) { return PrzesunietoWskaznikPliku(plik, 1, 0, pozycja); }
+bool Pozycja(int plik, int64_t* pozycja) { return PrzesunietoWskaznikPliku(plik, 1, 0, pozycja); }
+
+// Where each line of the processed part begins, as the fast pass's first
+// step read them (one per record of the temporary file), and where the
+// part ends.
+std::vector<int64_t> PozycjeLinii;
+int64_t KoniecObrobki = 0;
 
 }  // namespace
+
+bool ZakomentowanoLinieWBlokach(int plik, std::vector<int64_t>& pozycje) {
+  std::sort(pozycje.begin(), pozycje.end());
+  constexpr std::size_t RozmiarBloku = 1 << 20;
+  static std::vector<char> blok(RozmiarBloku);
+  std::size_t i = 0;
+  while (i < pozycje.size()) {
+    const int64_t poczatek = pozycje[i];
+    std::size_t wczytane = 0;
+    while (wczytane < RozmiarBloku) {
+      const ssize_t r = ::pread(plik, blok.data() + wczytane, RozmiarBloku - wczytane,
+                                static_cast<off_t>(poczatek + static_cast<int64_t>(wczytane)));
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) return false;
+      if (r == 0) break;
+      wczytane += static_cast<std::size_t>(r);
+    }
+    if (wczytane == 0) return false;
+    std::size_t j = i;
+    for (; j < pozycje.size() && pozycje[j] < poczatek + static_cast<int64_t>(wczytane); ++j)
+      blok[static_cast<std::size_t>(pozycje[j] - poczatek)] = ZnakRozpoczynajacyKomentarz;
+    // Up to the last mark of the block; the bytes between are written as
+    // they were read.
+    const std::size_t dlugosc = static_cast<std::size_t>(pozycje[j - 1] - poczatek) + 1;
+    for (std::size_t zapisane = 0; zapisane < dlugosc;) {
+      const ssize_t w = ::pwrite(plik, blok.data() + zapisane, dlugosc - zapisane,
+                                 static_cast<off_t>(poczatek + static_cast<int64_t>(zapisane)));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return false;
+      zapisane += static_cast<std::size_t>(w);
+    }
+    i = j;
+  }
+  ZapomnienieBuforaOdczytu(plik);
+  return true;
+}
 
 bool ToPLUJuzBylo(uint32_t plu) {
   const uint32_t bajt = (plu >> 3) & (RozmiarTablicy8kB - 1);
@@ -77,14 +121,18 @@ bool StworzonoPlikTymczasowy() {
     rekordy.clear();
     return ok;
   };
+  PozycjeLinii.clear();
+  int64_t pozycja = PoPierwszejLiniiWTrakcieObrobki;
   Napis linia;
   for (;;) {
     bool jest = OdczytanoZPlikuLinie(PlikWejsciowy, linia);
+    const int64_t poczatek = pozycja;
+    pozycja += DlugoscWPliku(linia);
     char rekord[DlugoscRekordu];
     std::memset(rekord, ' ', sizeof rekord);
     if (!jest) {
       if (!OdczytanaLiniaZawieralaTylkoZnakKoncaLinii) {
-        if (OdczytanaLiniaBylaZaDluga) {
+        if (OdczytanaLiniaBylaZaDluga || OdczytanaLiniaBladOdczytu) {
           UstawienieBledu(11);
           return false;
         }
@@ -105,11 +153,11 @@ bool StworzonoPlikTymczasowy() {
           UstawienieBledu(11);
           return false;
         }
-        char cyfry[8];
-        std::snprintf(cyfry, sizeof cyfry, "%05u", plu);
-        std::memcpy(rekord + 2, cyfry, 5);
+        for (int i = 6; i >= 2; --i, plu /= 10) rekord[i] = static_cast<char>('0' + plu % 10);
       }
     }
+    PozycjeLinii.push_back(poczatek);
+    KoniecObrobki = pozycja;
     rekordy.insert(rekordy.end(), rekord, rekord + DlugoscRekordu);
     rekordy.insert(rekordy.end(), KoniecLiniiTekstu.c_str(), KoniecLiniiTekstu.c_str() + KoniecLiniiTekstu.size());
     if (rekordy.size() >= (1 << 16) && !oproznij()) return false;
@@ -122,7 +170,7 @@ bool StworzonoPlikTymczasowy() {
 
 bool PosortowanoPlikTymczasowy() {
   ZamknieciePliku(&PlikTymczasowy);
-  int32_t wielkosc = 0;
+  int64_t wielkosc = 0;
   if (!UstalonoWielkoscPliku(PelnaNazwaPlikuTymczasowego.c_str(), &wielkosc)) return false;
   if (!OtwartoPlik(&PlikTymczasowy, PelnaNazwaPlikuTymczasowego.c_str(), TrybOdczytZapis)) return false;
   std::vector<char> dane(static_cast<std::size_t>(wielkosc));
@@ -142,7 +190,7 @@ bool PosortowanoPlikTymczasowy() {
       rekord[0] = ZnakRozpoczynajacyKomentarz;
     }
   }
-  int32_t poczatek = 0;
+  int64_t poczatek = 0;
   if (ok) ok = PrzesunietoWskaznikPliku(PlikTymczasowy, 0, 0, &poczatek);
   if (ok && !dane.empty()) ok = OdczytanoLubZapisanoDoPliku(1, PlikTymczasowy, dane.data(), dane.size());
   if (!ZamknietoPlikBezBledu(&PlikTymczasowy)) ok = false;
@@ -151,34 +199,34 @@ bool PosortowanoPlikTymczasowy() {
 
 bool PosortowanoPlikWejsciowy() {
   ZamknieciePliku(&PlikTymczasowy);
+  int64_t wielkosc = 0;
+  if (!UstalonoWielkoscPliku(PelnaNazwaPlikuTymczasowego.c_str(), &wielkosc)) return false;
   if (!OtwartoPlik(&PlikTymczasowy, PelnaNazwaPlikuTymczasowego.c_str(), TrybOdczyt)) return false;
-  int32_t pozycja = 0;
-  bool ok = PrzesunietoWskaznikPliku(PlikWejsciowy, 0, PoPierwszejLiniiWTrakcieObrobki, &pozycja);
+  std::vector<char> dane(static_cast<std::size_t>(wielkosc));
+  bool ok = dane.empty() || OdczytanoLubZapisanoDoPliku(0, PlikTymczasowy, dane.data(), dane.size());
+  ZamknieciePliku(&PlikTymczasowy);
   const std::size_t r = DlugoscRekorduZKoncem();
-  std::vector<char> rekord(r);
-  Napis linia;
-  while (ok) {
-    if (Moje_feof(PlikTymczasowy)) break;
-    if (!OdczytanoLubZapisanoDoPliku(0, PlikTymczasowy, rekord.data(), r)) {
-      ok = false;
-      break;
-    }
-    if (rekord[0] != rekord[1] && !ZakomentowanoWMiejscu(PlikWejsciowy, pozycja)) {
-      ok = false;
-      break;
-    }
-    OdczytanoZPlikuLinie(PlikWejsciowy, linia);
-    pozycja += DlugoscWPliku(linia);
-  }
+  if (!ok || dane.size() % r != 0 || dane.size() / r != PozycjeLinii.size()) return false;
+  // The marks that changed go over the lines' first characters, block by
+  // block.
+  std::vector<int64_t> znaczone;
+  for (std::size_t n = 0; n < PozycjeLinii.size(); ++n)
+    if (dane[n * r] != dane[n * r + 1]) znaczone.push_back(PozycjeLinii[n]);
+  ok = znaczone.empty() || ZakomentowanoLinieWBlokach(PlikWejsciowy, znaczone);
   // What the block reader holds of the input may predate the marks.
   ZapomnienieBuforaOdczytu(PlikWejsciowy);
-  ::lseek(PlikWejsciowy, pozycja, SEEK_SET);
-  ZamknieciePliku(&PlikTymczasowy);
+  ::lseek(PlikWejsciowy, KoniecObrobki, SEEK_SET);
   return ok;
 }
 
 bool PoprawniePosortowanoZUzyciemPlikuTymczasowego() {
-  bool ok = StworzonoPlikTymczasowy() && PosortowanoPlikTymczasowy() && PosortowanoPlikWejsciowy();
+  bool ok = StworzonoPlikTymczasowy() && PosortowanoPlikTymczasowy();
+  // Once the marks go into the input, a failure is the Sorter's error: the
+  // slower pass must not report success over a half-marked file.
+  if (ok && !PosortowanoPlikWejsciowy()) {
+    UstawienieBleduJesliBrak(11);
+    ok = false;
+  }
   ZamknieciePliku(&PlikTymczasowy);
   Moje_remove(PelnaNazwaPlikuTymczasowego.c_str());
   return ok;
@@ -186,7 +234,7 @@ bool PoprawniePosortowanoZUzyciemPlikuTymczasowego() {
 
 bool OdczytanoZPlikuKolejnaLinieDanych(Napis& linia) {
   for (;;) {
-    int32_t poczatek = 0;
+    int64_t poczatek = 0;
     if (!Pozycja(PlikWejsciowy, &poczatek)) break;
     PoprzedniePolozenieWskaznika = poczatek;
     bool jest = OdczytanoZPlikuLinie(PlikWejsciowy, linia);
@@ -200,7 +248,10 @@ bool OdczytanoZPlikuKolejnaLinieDanych(Napis& linia) {
       return true;
     }
     if (linia[0] == ZnakRozpoczynajacyKomentarz) continue;
-    ZakomentowanoWMiejscu(PlikWejsciowy, poczatek);
+    if (!ZakomentowanoWMiejscu(PlikWejsciowy, poczatek)) {
+      UstawienieBledu(11);
+      break;
+    }
   }
   linia.Wyczysc();
   return false;
@@ -213,22 +264,22 @@ bool WyluskanoKryteriumSortowania(const Napis& linia, int32_t* plu) {
   return true;
 }
 
-bool PosortowanoPlikWejsciowyBezPlikuTymczasowego(int32_t od) {
-  int32_t pozycja = 0;
+bool PosortowanoPlikWejsciowyBezPlikuTymczasowego(int64_t od) {
+  int64_t pozycja = 0;
   if (!PrzesunietoWskaznikPliku(PlikWejsciowy, 0, od, &pozycja)) return false;
   struct LiniaDanych {
-    int32_t pozycja;
+    int64_t pozycja;
     uint32_t plu;
   };
   std::vector<LiniaDanych> dane;
   Napis linia;
   for (;;) {
     bool jest = OdczytanoZPlikuLinie(PlikWejsciowy, linia);
-    const int32_t poczatek = pozycja;
+    const int64_t poczatek = pozycja;
     pozycja += DlugoscWPliku(linia);
     if (!jest) {
       if (OdczytanaLiniaZawieralaTylkoZnakKoncaLinii) continue;
-      if (OdczytanaLiniaBylaZaDluga) {
+      if (OdczytanaLiniaBylaZaDluga || OdczytanaLiniaBladOdczytu) {
         UstawienieBledu(11);
         return false;
       }
@@ -242,13 +293,22 @@ bool PosortowanoPlikWejsciowyBezPlikuTymczasowego(int32_t od) {
       }
       dane.push_back({poczatek, plu});
     } else if (linia[0] != ZnakRozpoczynajacyKomentarz) {
-      ZakomentowanoWMiejscu(PlikWejsciowy, poczatek);
+      if (!ZakomentowanoWMiejscu(PlikWejsciowy, poczatek)) {
+        UstawienieBledu(11);
+        return false;
+      }
     }
     if (!OdczytanaLiniaBylaZakonczonaZnakiemKoncaLinii) break;
   }
   std::memset(Tablica8kB, 0, RozmiarTablicy8kB);
+  std::vector<int64_t> znaczone;
   for (auto it = dane.rbegin(); it != dane.rend(); ++it)
-    if (ToPLUJuzBylo(it->plu)) ZakomentowanoWMiejscu(PlikWejsciowy, it->pozycja);
+    if (ToPLUJuzBylo(it->plu)) znaczone.push_back(it->pozycja);
+  // Every mark is checked: a PLU left unmarked would be counted twice.
+  if (!znaczone.empty() && !ZakomentowanoLinieWBlokach(PlikWejsciowy, znaczone)) {
+    UstawienieBledu(11);
+    return false;
+  }
   ZapomnienieBuforaOdczytu(PlikWejsciowy);
   ::lseek(PlikWejsciowy, pozycja, SEEK_SET);
   return true;

@@ -4,16 +4,17 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "frame/napis.h"
 
 // Position in the input file of the first line to process (after the three
 // header lines); set by the caller before the fast pass.
-extern int32_t PoPierwszejLiniiWTrakcieObrobki;
+extern int64_t PoPierwszejLiniiWTrakcieObrobki;
 // Kept by the line operations of the slower pass: where the last data line
 // returned began, and the position after it.
-extern int32_t AktualnePolozenieWskaznika;
-extern int32_t PoprzedniePolozenieWskaznika;
+extern int64_t AktualnePolozenieWskaznika;
+extern int64_t PoprzedniePolozenieWskaznika;
 
 // The fast pass through the temporary file of fixed-length records.  The
 // input file (PlikWejsciowy) must be open read-write at
@@ -23,6 +24,12 @@ bool PoprawniePosortowanoZUzyciemPlikuTymczasowego();
 bool StworzonoPlikTymczasowy();
 bool PosortowanoPlikTymczasowy();
 bool PosortowanoPlikWejsciowy();
+
+// Writes the comment mark over the first character of the lines that begin
+// at the given positions, block by block (one read and one write for every
+// block that holds marks); false when a read or write fails.  The positions
+// are sorted on the way.
+bool ZakomentowanoLinieWBlokach(int plik, std::vector<int64_t>& pozycje);
 
 // True when the PLU's bit is set already; otherwise sets it.
 bool ToPLUJuzBylo(uint32_t plu);
@@ -36,4 +43,4 @@ bool WyluskanoKryteriumSortowania(const Napis& linia, int32_t* plu);
 // The slower pass, done in place without a temporary file: every data line
 // from `od` on but the last of its PLU is marked, and every line that is
 // neither data nor comment.  Error 11 for a data line without a valid PLU.
-bool PosortowanoPlikWejsciowyBezPlikuTymczasowego(int32_t od);
+bool PosortowanoPlikWejsciowyBezPlikuTymczasowego(int64_t od);

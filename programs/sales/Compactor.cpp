@@ -17,6 +17,7 @@
 #include "frame/tymczas.h"
 #include "link/parametr.h"
 #include "programs/program.h"
+#include "services/sortpro.h"
 
 namespace {
 
@@ -25,8 +26,51 @@ bool Blad237(int32_t krok) {
   return false;
 }
 
+// The usual data line, "digits TAB number TAB digits" (at most nine digits
+// in each number, the number with one "." or "," between digits), read
+// without the general checkers, which give the same values for it; false
+// for anything else, which the checkers then judge.
+bool RozebranoZwyklaLinie(std::string_view d, uint32_t* plu, uint32_t* ilosc, uint8_t* miejsca, uint32_t* wartosc) {
+  std::size_t p = 0;
+  auto pole = [&](std::string_view& wynik) {
+    if (p > d.size()) return false;
+    const std::size_t t = d.find('\t', p);
+    wynik = d.substr(p, t == std::string_view::npos ? std::string_view::npos : t - p);
+    p = t == std::string_view::npos ? d.size() + 1 : t + 1;
+    return true;
+  };
+  auto cyfry = [](std::string_view t, uint32_t* w) {
+    if (t.empty() || t.size() > 9) return false;
+    uint32_t v = 0;
+    for (char c : t) {
+      if (c < '0' || c > '9') return false;
+      v = v * 10 + static_cast<uint32_t>(c - '0');
+    }
+    *w = v;
+    return true;
+  };
+  std::string_view a, b, c;
+  if (!pole(a) || !pole(b) || !pole(c) || !cyfry(a, plu) || !cyfry(c, wartosc)) return false;
+  const std::size_t s = b.find_first_of(".,");
+  if (s == std::string_view::npos) {
+    if (!cyfry(b, ilosc)) return false;
+    *miejsca = 0;
+    return true;
+  }
+  const std::string_view calkowite = b.substr(0, s), ulamek = b.substr(s + 1);
+  uint32_t c1 = 0, c2 = 0;
+  if (calkowite.empty() || ulamek.empty() || calkowite.size() + ulamek.size() > 9 || !cyfry(calkowite, &c1) ||
+      !cyfry(ulamek, &c2))
+    return false;
+  uint32_t mnoznik = 1;
+  for (std::size_t i = 0; i < ulamek.size(); ++i) mnoznik *= 10;
+  *ilosc = c1 * mnoznik + c2;
+  *miejsca = static_cast<uint8_t>(ulamek.size());
+  return true;
+}
+
 // Where the next line of the temporary file begins.
-int32_t PozycjaWPlikuTymczasowym = 0;
+int64_t PozycjaWPlikuTymczasowym = 0;
 
 }  // namespace
 
@@ -42,15 +86,16 @@ bool OtwartoPlikTymczasowyDoPakowania() {
 }
 
 bool OdczytanoZPlikuTymczasowegoLinieDanychDoPakowania(uint32_t* plu, uint32_t* ilosc, uint8_t* miejsca,
-                                                       uint32_t* wartosc, int32_t* poczatek, int32_t* koniec) {
+                                                       uint32_t* wartosc, int64_t* poczatek, int64_t* koniec) {
   Napis linia;
   for (;;) {
-    const int32_t start = PozycjaWPlikuTymczasowym;
+    const int64_t start = PozycjaWPlikuTymczasowym;
     bool jest = OdczytanoZPlikuLinie(PlikTymczasowy, linia);
     PozycjaWPlikuTymczasowym +=
-        static_cast<int32_t>(linia.size() + (OdczytanaLiniaBylaZakonczonaZnakiemKoncaLinii ? KoniecLiniiTekstu.size() : 0));
+        static_cast<int64_t>(linia.size() + (OdczytanaLiniaBylaZakonczonaZnakiemKoncaLinii ? KoniecLiniiTekstu.size() : 0));
     if (!jest) {
       if (OdczytanaLiniaZawieralaTylkoZnakKoncaLinii) continue;
+      if (OdczytanaLiniaBladOdczytu) return Blad237(19);
       if (OdczytanaLiniaBylaZaDluga) return Blad237(18);
       return false;  // the end of the file
     }
@@ -58,6 +103,12 @@ bool OdczytanoZPlikuTymczasowegoLinieDanychDoPakowania(uint32_t* plu, uint32_t* 
     if (linia[0] != ZnakRozpoczynajacyDane) return Blad237(18);
     std::string_view dane = linia.Widok().substr(1);
     Napis pole;
+    if (RozebranoZwyklaLinie(dane, plu, ilosc, miejsca, wartosc)) {
+      NapisZawieraDana(dane, 3, pole);  // the field the report points at, as the checkers leave it
+      *poczatek = start;
+      *koniec = PozycjaWPlikuTymczasowym;
+      return true;
+    }
     if (!NapisZawieraDana(dane, 1, pole) || !PoprawnaLiczbaTypuLong(pole, plu)) return Blad237(18);
     if (!NapisZawieraDana(dane, 2, pole) || !PoprawnaLiczbaZmiennoprzecinkowa(pole, ilosc, miejsca, false))
       return Blad237(18);
@@ -68,7 +119,7 @@ bool OdczytanoZPlikuTymczasowegoLinieDanychDoPakowania(uint32_t* plu, uint32_t* 
   }
 }
 
-bool ZakomentarzowanoWPlikuTymczasowymLinieDanychDoPakowania(int32_t poczatek, int32_t /*koniec*/) {
+bool ZakomentarzowanoWPlikuTymczasowymLinieDanychDoPakowania(int64_t poczatek, int64_t /*koniec*/) {
   // The mark goes over the line's first character; the reading position of
   // the temporary file does not move.
   const char znak = ZnakRozpoczynajacyKomentarz;
@@ -118,38 +169,75 @@ void PakowanieTervoSTX() {
     uint8_t miejsca;
     bool rozne;
     uint64_t ilosc, wartosc;
-    std::vector<int32_t> dalsze;  // where the PLU's further lines begin
+  };
+  struct DalszaLinia {
+    std::size_t suma;  // the PLU's place in `sumy`
+    int64_t poczatek;  // where the further line begins
   };
   std::vector<Suma> sumy;
-  std::unordered_map<uint32_t, std::size_t> indeks;
+  std::vector<DalszaLinia> dalsze;
+  // The usual PLUs are found by their number, their sums kept right there
+  // (one place in memory a line); the rest through a map.
+  struct StanPLU {
+    uint32_t Suma = 0;  // place in `sumy` + 1; 0: not seen yet
+    uint8_t Miejsca = 0;
+    bool Rozne = false;
+    uint64_t Ilosc = 0, Wartosc = 0;
+  };
+  constexpr uint32_t BezposrednichPLU = 1u << 17;
+  std::vector<StanPLU> bezposredni(BezposrednichPLU);
+  std::unordered_map<uint32_t, StanPLU> inne;
+  auto stan = [&](uint32_t p) -> StanPLU& { return p < BezposrednichPLU ? bezposredni[p] : inne[p]; };
   uint32_t plu = 0, ilosc = 0, wartosc = 0;
   uint8_t miejsca = 0;
-  int32_t poczatek = 0, koniec = 0;
+  int64_t poczatek = 0, koniec = 0;
   while (OdczytanoZPlikuTymczasowegoLinieDanychDoPakowania(&plu, &ilosc, &miejsca, &wartosc, &poczatek, &koniec)) {
-    auto [it, nowy] = indeks.try_emplace(plu, sumy.size());
-    if (nowy) {
-      sumy.push_back({plu, miejsca, false, ilosc, wartosc, {}});
+    StanPLU& b = stan(plu);
+    if (b.Suma == 0) {
+      b = {static_cast<uint32_t>(sumy.size() + 1), miejsca, false, ilosc, wartosc};
+      sumy.push_back({plu, miejsca, false, 0, 0});
       continue;
     }
-    Suma& s = sumy[it->second];
-    if (s.rozne) continue;
-    if (miejsca != s.miejsca) {
-      s.rozne = true;
+    if (b.Rozne) continue;
+    if (miejsca != b.Miejsca) {
+      b.Rozne = true;
       continue;
     }
-    s.ilosc += ilosc;
-    s.wartosc += wartosc;
-    s.dalsze.push_back(poczatek);
+    b.Ilosc += ilosc;
+    b.Wartosc += wartosc;
+    dalsze.push_back({b.Suma - 1, poczatek});
   }
   if (NumerBledu) return;
-  for (const Suma& s : sumy) {
-    for (int32_t p : s.dalsze)
-      if (!ZakomentarzowanoWPlikuTymczasowymLinieDanychDoPakowania(p, 0)) return;
-    if (s.rozne) {
-      Blad237(18);
-      return;
+  for (Suma& su : sumy) {
+    const StanPLU& b = stan(su.plu);
+    su.rozne = b.Rozne;
+    su.ilosc = b.Ilosc;
+    su.wartosc = b.Wartosc;
+  }
+  // The marks of the further lines go into the copy block by block, up to
+  // the PLU whose lines differ in their decimals; then the packing lines of
+  // the PLUs before it.
+  std::size_t pakowane = sumy.size();
+  for (std::size_t i = 0; i < sumy.size(); ++i)
+    if (sumy[i].rozne) {
+      pakowane = i;
+      break;
     }
+  std::vector<int64_t> znaczone;
+  znaczone.reserve(dalsze.size());
+  for (const auto& d : dalsze)
+    if (d.suma <= pakowane) znaczone.push_back(d.poczatek);
+  if (!znaczone.empty() && !ZakomentowanoLinieWBlokach(PlikTymczasowy, znaczone)) {
+    Blad237(20);
+    return;
+  }
+  for (std::size_t i = 0; i < pakowane; ++i) {
+    const Suma& s = sumy[i];
     if (!ZapisanoDoPlikuWyjsciowegoLinieZWynikiemPakowania(s.plu, s.ilosc, s.miejsca, s.wartosc)) return;
+  }
+  if (pakowane < sumy.size()) {
+    Blad237(18);
+    return;
   }
   ZamknieciePliku(&PlikTymczasowy);
   if (!SkasowanoPlikTymczasowy()) UstawienieBledu(237, 13);
@@ -162,7 +250,7 @@ void KopiaTervoESC() {
     bool jest = OdczytanoZPlikuLinie(PlikWejsciowy, linia);
     if (!jest) {
       if (OdczytanaLiniaZawieralaTylkoZnakKoncaLinii) continue;
-      if (OdczytanaLiniaBylaZaDluga) UstawienieBledu(11);
+      if (OdczytanaLiniaBylaZaDluga || OdczytanaLiniaBladOdczytu) UstawienieBledu(11);
       return;
     }
     if (linia[0] == ZnakRozpoczynajacyKomentarz) continue;

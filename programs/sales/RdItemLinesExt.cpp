@@ -79,7 +79,7 @@ bool UstalonoNumerBufora(uint32_t* numer) {
     // be read is an error of the input, whose number the line reader may
     // already have set.
     if (NumerBledu) return false;
-    if (!OdczytPlikuNieUdalSie) return true;
+    if (!OdczytanaLiniaBladOdczytu) return true;
     UstawienieBledu(BladFormatuPlikuWejsciowego);
     return false;
   }

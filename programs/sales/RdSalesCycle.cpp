@@ -28,6 +28,7 @@
 #include "frame/syspliki.h"
 #include "frame/sysproc.h"
 #include "frame/tymczas.h"
+#include "link/pamiecprot.h"
 #include "link/parametr.h"
 #include "link/sysseria.h"
 #include "programs/program.h"
@@ -54,9 +55,11 @@ struct ArgumentyKroku {
   Napis Pierwszy, Drugi;
 };
 
-ArgumentyKroku Argumenty(std::string_view pierwszy, std::string_view drugi) {
+// A list that would not fit leaves its error (6 or 8) in `blad`.
+ArgumentyKroku Argumenty(std::string_view pierwszy, std::string_view drugi, uint8_t& blad) {
   ArgumentyKroku a{Napis(pierwszy), Napis(drugi)};
-  UstalenieNazwPlikowUwzgledniajcychKonfiguracjeSerwera(a.Pierwszy, a.Drugi);
+  const uint8_t b = UstalenieNazwPlikowUwzgledniajcychKonfiguracjeSerwera(a.Pierwszy, a.Drugi);
+  if (blad == 0) blad = b;
   return a;
 }
 
@@ -169,6 +172,14 @@ struct PrzelacznikPortu {
   PrzelacznikPortu& operator=(const PrzelacznikPortu&) = delete;
 };
 
+// The protocol the file tools of the cycle speak, for as long as it stands.
+struct NarzuconyProtokol {
+  explicit NarzuconyProtokol(int32_t protokol) { ProtokolNarzuconyNarzedziom = protokol; }
+  ~NarzuconyProtokol() { ProtokolNarzuconyNarzedziom = -1; }
+  NarzuconyProtokol(const NarzuconyProtokol&) = delete;
+  NarzuconyProtokol& operator=(const NarzuconyProtokol&) = delete;
+};
+
 // The steps of the cycle with their arguments, fixed before the cycle's own
 // run ends (each step's run resets the parameters of the process).
 struct KrokiCyklu {
@@ -200,13 +211,15 @@ void Praca_RdSalesCycle() {
   UstawienieBledu(0, 0);
 
   static KrokiCyklu k;
-  k.Sprzedaz = Argumenty(wejscie.Widok(), p.Sprzedaz.Widok());
-  k.Zwroty = Argumenty(wejscie.Widok(), p.Zwroty.Widok());
-  k.ZwrotyRobocze = Argumenty(wejscie.Widok(), p.ZwrotyRobocze.Widok());
-  k.Obrot = Argumenty(wejscie.Widok(), p.Obrot.Widok());
-  k.Czyszczenie = Argumenty(wejscie.Widok(), {});
-  k.PorzadekSprzedazy = Argumenty(p.Sprzedaz.Widok(), p.Spakowana.Widok());
-  k.PorzadekZwrotow = Argumenty(p.ZwrotyRobocze.Widok(), p.Zwroty.Widok());
+  uint8_t zaDlugie = 0;
+  k.Sprzedaz = Argumenty(wejscie.Widok(), p.Sprzedaz.Widok(), zaDlugie);
+  k.Zwroty = Argumenty(wejscie.Widok(), p.Zwroty.Widok(), zaDlugie);
+  k.ZwrotyRobocze = Argumenty(wejscie.Widok(), p.ZwrotyRobocze.Widok(), zaDlugie);
+  k.Obrot = Argumenty(wejscie.Widok(), p.Obrot.Widok(), zaDlugie);
+  k.Czyszczenie = Argumenty(wejscie.Widok(), {}, zaDlugie);
+  k.PorzadekSprzedazy = Argumenty(p.Sprzedaz.Widok(), p.Spakowana.Widok(), zaDlugie);
+  k.PorzadekZwrotow = Argumenty(p.ZwrotyRobocze.Widok(), p.Zwroty.Widok(), zaDlugie);
+  if (zaDlugie != 0) return UstawienieBledu(zaDlugie);
 
   // The cycle's own run ends here (its report says 0); the port stays open.
   ZakonczenieProgramu();
@@ -245,6 +258,9 @@ void Praca_RdSalesCycle() {
     return;
   }
 
+  // The tidy follows the protocol the sales step spoke, not what PROT.TXT
+  // says now (its update may have failed, a parallel cycle may change it).
+  NarzuconyProtokol narzucony(tervoSTX ? ProtokolTervoSTX : ProtokolTervoESC);
   if (_SalesTidy(k.PorzadekSprzedazy.Pierwszy.c_str(), k.PorzadekSprzedazy.Drugi.c_str()) != 0 || !tervoSTX) return;
   if (_SalesTidy(k.PorzadekZwrotow.Pierwszy.c_str(), k.PorzadekZwrotow.Drugi.c_str()) != 0) return;
   PelnaNazwaPlikuTymczasowego = p.ZwrotyRobocze;

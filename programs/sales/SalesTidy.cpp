@@ -9,9 +9,11 @@ void Praca_SalesTidy() {
   Napis wejscie(TablicaParametrowProgramu[1]);
   Napis wyjscie(TablicaParametrowProgramu[2]);
   Napis listaSortera(wejscie), brak;
-  UstalenieNazwPlikowUwzgledniajcychKonfiguracjeSerwera(listaSortera, brak);
   Napis listaKompaktora(wejscie), drugaKompaktora(wyjscie);
-  UstalenieNazwPlikowUwzgledniajcychKonfiguracjeSerwera(listaKompaktora, drugaKompaktora);
+  // A list that would not fit is an error of its name, never cut.
+  uint8_t blad = UstalenieNazwPlikowUwzgledniajcychKonfiguracjeSerwera(listaSortera, brak);
+  if (blad == 0) blad = UstalenieNazwPlikowUwzgledniajcychKonfiguracjeSerwera(listaKompaktora, drugaKompaktora);
+  if (blad != 0) return UstawienieBledu(blad);
   // This run ends here; the two tools that follow run on their own.
   ZakonczenieProgramu();
   if (_Sorter(listaSortera.c_str()) != 0) return;

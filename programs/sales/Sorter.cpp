@@ -16,17 +16,17 @@ namespace {
 // Header lines after the first three become comments; data and comment
 // lines stay; empty lines are passed over; anything else is error 11.
 void OznaczenieNaglowkowTervoSTX() {
-  int32_t pozycja = 0;
+  int64_t pozycja = 0;
   if (!PrzesunietoWskaznikPliku(PlikWejsciowy, 1, 0, &pozycja)) return UstawienieBledu(11);
   Napis linia;
   for (;;) {
-    const int32_t poczatek = pozycja;
+    const int64_t poczatek = pozycja;
     bool jest = OdczytanoZPlikuLinie(PlikWejsciowy, linia);
-    pozycja += static_cast<int32_t>(linia.size() +
+    pozycja += static_cast<int64_t>(linia.size() +
                                     (OdczytanaLiniaBylaZakonczonaZnakiemKoncaLinii ? KoniecLiniiTekstu.size() : 0));
     if (!jest) {
       if (OdczytanaLiniaZawieralaTylkoZnakKoncaLinii) continue;
-      if (OdczytanaLiniaBylaZaDluga) UstawienieBledu(11);
+      if (OdczytanaLiniaBylaZaDluga || OdczytanaLiniaBladOdczytu) UstawienieBledu(11);
       break;
     }
     const char znak = linia[0];
@@ -53,7 +53,7 @@ void Praca_Sorter() {
     if (!OdczytanoZPlikuLinieNaglowka(PlikWejsciowy, linia, &zly)) return UstawienieBledu(11);
   if (TypProtokoluTransmisji == ProtokolTervoSTX) return OznaczenieNaglowkowTervoSTX();
 
-  int32_t poczatek = 0;
+  int64_t poczatek = 0;
   if (!PrzesunietoWskaznikPliku(PlikWejsciowy, 1, 0, &poczatek)) return UstawienieBledu(11);
   PoPierwszejLiniiWTrakcieObrobki = poczatek;
   if (PoprawniePosortowanoZUzyciemPlikuTymczasowego() || NumerBledu) return;

@@ -2,6 +2,9 @@
 // the returns pages and the sales data line.
 #include "programs/sales/sprzedaz.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <iterator>
 #include <string_view>
@@ -106,13 +109,27 @@ void StronaTervoESC(uint8_t nastepna, const TrybStrony& t, uint8_t tryb, uint8_t
     if (i + t.Dlugosc > DlugoscBuforaSekwencji || BajtyOdebrane[i] == KoniecStrony) break;
     if (t.BajtKontrolny && !SprawdzSumeXORBajtowOdebranych(0, i, t.Dlugosc)) return;
   }
-  for (uint32_t k = 0; k < rekordow; ++k) {
+  if (rekordow == 0) return;
+  // The page lands whole or not at all: a failed or short write cuts the
+  // output back to where the page began, so no torn line stays behind.
+  if (!OtwartoPlikWyjsciowyDoDopisywania()) return;
+  int64_t przedStrona = 0;
+  if (!ZanotowanoDlugoscPliku(PlikWyjsciowy, &przedStrona)) return UstawienieBledu(BladZapisuDoPlikuWyjsciowego);
+  for (uint32_t k = 0; k < rekordow && NumerBledu == 0; ++k) {
     uint8_t rekord[16] = {};
     std::memcpy(rekord, &BajtyOdebrane[1 + k * t.Dlugosc], t.Dlugosc);
-    if (!OtwartoPlikWyjsciowyDoDopisywania()) return;
     ZapiszSprzedaz(std::span<uint8_t>(rekord, t.Dlugosc), tryb);
-    if (NumerBledu) return;
-    if (*licznik < NajwiecejLiniiStrony) ++*licznik;
+    if (NumerBledu == 0 && *licznik < NajwiecejLiniiStrony) ++*licznik;
+  }
+  if (NumerBledu) {
+    ObcietoPlikDoDlugosci(PlikWyjsciowy, przedStrona);
+    *licznik = 0;
+    return;
+  }
+  if (::fsync(PlikWyjsciowy) != 0 && errno != EINVAL && errno != EROFS) {
+    ObcietoPlikDoDlugosci(PlikWyjsciowy, przedStrona);
+    *licznik = 0;
+    return UstawienieBledu(BladZapisuDoPlikuWyjsciowego);
   }
   ZamknieciePlikuWyjsciowegoPoStronie();
 }
@@ -131,20 +148,24 @@ void StronaTervoSTX(uint8_t nastepna, const TrybStronySTX& t, uint8_t* licznik) 
   CStringToFrameString(t.Rozkaz, 0, &TFS_Rozkaz);
   CStringToFrameString(nastepna ? "0" : "1", 'A', &PoleA);
   MergeTFraMeStrings(&TF_RamkaDoPoslania.data_section, 0, ZnakGS, {&TFS_Rozkaz, &PoleA});
-  if (SendFrame(TF_RamkaDoPoslania) != 0) return;
-  if (ReceiveAnswerFrame(TF_RamkaDoPoslania, &TF_RamkaOdebrana)) return;
-
-  // The answer to a next request says that the register has taken the page
-  // in the temporary file: the flag comes first, before anything else.
-  if (nastepna && !UtworzonoPlikFlagi()) {
-    // Without a flag the complete temporary file is put in place all the
-    // same (one rename); the flag's error stands.
-    const uint8_t blad = NumerBledu;
-    const int32_t krok = NumerBleduRozszerzonego;
-    WyczyszczenieBledu();
-    if (IstniejePlikTymczasowy()) NadpisanoPlikWyjsciowyPlikiemTymczasowym();
-    UstawienieBledu(blad, krok);
-    return;
+  {
+    // A next request gives away the page in the temporary file, which its
+    // answer confirms: the flag comes first, before anything else, the log
+    // lines of the request and of the answer too.
+    WstrzymanieLoguRamek wstrzymanie(nastepna != 0 && IstniejePlikTymczasowy());
+    if (SendFrame(TF_RamkaDoPoslania) != 0) return;
+    if (ReceiveAnswerFrame(TF_RamkaDoPoslania, &TF_RamkaOdebrana)) return;
+    if (nastepna && IstniejePlikTymczasowy() && !UtworzonoPlikFlagi()) {
+      // Without a flag the page is put in place all the same; the flag's
+      // error stands, and the report says that the page is in the output.
+      const uint8_t blad = NumerBledu;
+      const int32_t krok = NumerBleduRozszerzonego;
+      WyczyszczenieBledu();
+      const bool dopisana = NadpisanoPlikWyjsciowyPlikiemTymczasowym() && SkasowanoPlikTymczasowy();
+      UstawienieBledu(blad, krok);
+      if (dopisana) DodatkowyNapisDlaBleduRozszerzonego = "strona zapisana w pliku wyjściowym";
+      return;
+    }
   }
   if (!UwzglednionoIstnieniePlikuTymczasowegoIPlikuFlagi()) return;
 
@@ -161,7 +182,7 @@ void StronaTervoSTX(uint8_t nastepna, const TrybStronySTX& t, uint8_t* licznik) 
     Porcja.Dodanie(linia.Widok());
   }
   if (Porcja.LiczbaLinii() == 0) return;
-  if (!SkopiowanoPlikWyjsciowyZPorcjaDoPlikuTymczasowego(Porcja)) return;
+  if (!PrzygotowanoStroneWPlikuTymczasowym(Porcja)) return;
   *licznik =
       static_cast<uint8_t>(Porcja.LiczbaLinii() < NajwiecejLiniiStrony ? Porcja.LiczbaLinii() : NajwiecejLiniiStrony);
 }

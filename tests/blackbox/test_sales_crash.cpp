@@ -1,10 +1,14 @@
 // An interrupted sales collection neither loses nor doubles sales.  RdSales
 // and RdSalesCycle read a TervoSTX register and are killed at every step of
-// the output replacement and at every request to the register in turn
-// (strace's fault injection, one run per step); disk full and I/O errors
-// are injected at every step; the line fails in the middle of a page.  The
-// next run then completes, and the collected file is checked against what
-// the register handed over.  Each test prints its table of kill points.
+// the page commit (every open, write, pwrite, ftruncate, fsync, rename and
+// unlink of the files of the commit) and at every request to the register
+// in turn (strace's fault injection, one run per step); disk full and I/O
+// errors are injected at every step; the line fails in the middle of a
+// page.  The next run then completes, and the collected file is checked
+// against what the register handed over.  Each test prints its table of
+// kill points.  The faults of the file layer follow: locks, read errors,
+// torn pages, completion onto another file, awkward output names, many
+// registers at once.
 //
 // The one window that is accepted: the register has answered the request
 // for the next page (and so has given that page away) but the flag file
@@ -15,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -124,7 +129,8 @@ WynikStrace UruchomZeStrace(Shop& s, const Wstrzykniecie& w, const std::string& 
     a.push_back(p);
   }
   a.push_back("-e");
-  a.push_back("inject=" + w.Wywolanie + ":" + w.Akcja + ":when=" + std::to_string(w.N));
+  // N 0: every such call.
+  a.push_back("inject=" + w.Wywolanie + ":" + w.Akcja + (w.N > 0 ? ":when=" + std::to_string(w.N) : std::string()));
   a.push_back(ProgramPath(program).string());
   a.insert(a.end(), argumenty.begin(), argumenty.end());
   WynikStrace wynik;
@@ -265,8 +271,8 @@ struct RodzajWywolania {
 };
 constexpr RodzajWywolania kRodzajeWywolan[] = {
     {"sendto", false},  // every request to the register
-    {"openat", true},  {"write", false},  {"copy_file_range", false},
-    {"fsync", false},  {"rename", false}, {"unlink", false},
+    {"openat", true},  {"write", false},  {"pwrite64", false}, {"copy_file_range", false},
+    {"ftruncate", false}, {"fsync", false},  {"rename", false}, {"unlink", false},
 };
 
 std::string BezKatalogu(std::string opis, const Shop& s) {
@@ -347,23 +353,45 @@ TEST(SprzedazPrzerwana, RdSalesZabityWKazdymKrokuNiczegoNieGubiNiDubluje) {
 
 // A start that finds the temporary file and the flag (a run killed after
 // the flag) completes the replacement; killed itself at any of its steps,
-// the run after it still does.
+// the run after it still does.  Both forms of the pair: the old one made by
+// hand (the whole new output, a flag holding the output's path), and the
+// page form with the output holding a part of the page already (cut back,
+// then appended).
 TEST(SprzedazPrzerwana, OdtworzenieZabiteWKazdymKroku) {
   if (const auto brak = StraceMissing(); !brak.empty()) GTEST_SKIP() << brak;
   std::vector<Wiersz> tabela;
-  for (const char* wywolanie : {"openat", "rename", "unlink", "fsync"}) {
+  struct Przebieg {
+    bool StronaPary;
+    const char* Wywolanie;
+  };
+  std::vector<Przebieg> przebiegi;
+  for (bool stronaPary : {false, true})
+    for (const char* w : {"openat", "rename", "unlink", "fsync", "pwrite64", "ftruncate"})
+      przebiegi.push_back({stronaPary, w});
+  for (const auto& [stronaPary, wywolanie] : przebiegi) {
     for (int n = 1; n < 100; ++n) {
       // A finished page not yet in place: the output plus page 1, which the
       // register has given away.
       PrzebiegRdSales p("", "[sales_state]\nstx_taken 3\n");
-      p.s.Write(kTymczasowy,
-                StaryPlik() + "$" + p.b.Linia(0) + "\r\n$" + p.b.Linia(1) + "\r\n$" + p.b.Linia(2) + "\r\n");
-      p.s.Write(kFlaga, (p.s.Dir() / "WY.TXT").string());
+      const std::string strona =
+          "$" + p.b.Linia(0) + "\r\n$" + p.b.Linia(1) + "\r\n$" + p.b.Linia(2) + "\r\n";
+      if (stronaPary) {
+        struct stat st {};
+        ASSERT_EQ(::stat((p.s.Dir() / "WY.TXT").c_str(), &st), 0);
+        p.s.Write(kTymczasowy, strona);
+        p.s.Write(kFlaga, "~PAGE\t" + std::to_string(st.st_dev) + "\t" + std::to_string(st.st_ino) + "\t" +
+                              std::to_string(StaryPlik().size()) + "\t" +
+                              std::filesystem::canonical(p.s.Dir() / "WY.TXT").string());
+        std::ofstream(p.s.Dir() / "WY.TXT", std::ios::app | std::ios::binary) << strona.substr(0, 7);
+      } else {
+        p.s.Write(kTymczasowy, StaryPlik() + strona);
+        p.s.Write(kFlaga, (p.s.Dir() / "WY.TXT").string());
+      }
       Wstrzykniecie wst{wywolanie, n, "signal=KILL", p.PlikiZastepowania()};
       auto w = UruchomZeStrace(p.s, wst, "RdSales", {"WE.TXT", "WY.TXT"});
       const bool zabity = w.Wynik.signal == SIGKILL;
       Wiersz r;
-      r.Punkt = BezKatalogu(w.Wywolanie, p.s) + " #" + std::to_string(n);
+      r.Punkt = std::string(stronaPary ? "page " : "old ") + BezKatalogu(w.Wywolanie, p.s) + " #" + std::to_string(n);
       r.Wyjscie = OpisWyjscia(p.Teraz(), true);
       r.Pliki = Pliki(p.s, kTymczasowy, kFlaga);
       r.Zabrane = Strony(StronyZabrane(Zabrane(*p.u, "SCR"), p.b));
@@ -399,8 +427,9 @@ TEST(SprzedazPrzerwana, BrakMiejscaIBledyWeWyWKazdymKroku) {
     bool TylkoPlikiZastepowania;
   };
   const Blad bledy[] = {
-      {"write", "error=ENOSPC", false}, {"copy_file_range", "error=ENOSPC", false},
-      {"openat", "error=ENOSPC", true}, {"fsync", "error=EIO", false},
+      {"write", "error=ENOSPC", false}, {"pwrite64", "error=ENOSPC", false},
+      {"copy_file_range", "error=ENOSPC", false}, {"openat", "error=ENOSPC", true},
+      {"fsync", "error=EIO", false},    {"ftruncate", "error=EIO", false},
       {"rename", "error=EIO", false},   {"unlink", "error=EIO", false},
       {"sendto", "error=EIO", false},
   };
@@ -431,8 +460,8 @@ TEST(SprzedazPrzerwana, BrakMiejscaIBledyWeWyWKazdymKroku) {
       static const std::set<int> kBledy = {0, 8, 17, 18, 59, 61, 63, 237};
       EXPECT_TRUE(kBledy.count(w.Wynik.status)) << r.Punkt << ": " << r.Uwagi;
       if (w.Wynik.status == 237) {
-        EXPECT_TRUE(w.Wywolanie.find("~F") != std::string::npos || w.Wywolanie.find("WY.TXT") != std::string::npos ||
-                    w.Wywolanie.find("(directory)") != std::string::npos)
+        EXPECT_TRUE(r.Punkt.find("~F") != std::string::npos || r.Punkt.find("WY.TXT") != std::string::npos ||
+                    r.Punkt.find("(directory)") != std::string::npos)
             << r.Punkt;
       }
       auto dalej = p.s.Run("RdSales", {"WE.TXT", "WY.TXT"});
@@ -507,7 +536,8 @@ TEST(SprzedazPrzerwana, DwaWyjsciaOJednejNazwieSieNieMieszaja) {
   p.s.Write("a/WY.TXT", StaryPlik());
   p.s.Write("b/WY.TXT", StaryPlik());
   // The run for a/WY.TXT stops with its first page finished and flagged.
-  auto w = UruchomZeStrace(p.s, {"rename", 1, "signal=KILL"}, "RdSales", {"WE.TXT", "a/WY.TXT"});
+  auto w = UruchomZeStrace(p.s, {"unlink", 1, "signal=KILL", SciezkiPlikow(p.s, {kFlaga})}, "RdSales",
+                           {"WE.TXT", "a/WY.TXT"});
   ASSERT_EQ(w.Wynik.signal, SIGKILL);
   ASSERT_TRUE(p.s.Exists(kTymczasowy) && p.s.Exists(kFlaga));
   const std::string tymczasowy = p.s.Read(kTymczasowy);
@@ -774,6 +804,316 @@ TEST(SprzedazPrzerwana, RdSalesCycleZabityWKazdymKrokuNiczegoNieGubiNiDubluje) {
       tabela);
   EXPECT_GT(zabite, 40);
   EXPECT_EQ(wOknie, 5) << "one window per page committed";
+}
+
+// ---- Faults of the file layer and the commit ------------------------------------------
+
+// Line 10 of a report (the extended error), or "" when it has none.
+std::string LiniaKroku(const Shop& s, const std::string& raport) {
+  if (!s.Exists(raport)) return "";
+  const auto l = s.Lines(raport);
+  return l.size() > 10 ? l[10] : "";
+}
+
+// Holds an exclusive lock on a file of the shop, as a running run would.
+struct ObcaBlokada {
+  int Plik = -1;
+  explicit ObcaBlokada(const std::string& sciezka) {
+    Plik = ::open(sciezka.c_str(), O_RDONLY | O_CREAT, 0640);
+    if (Plik >= 0 && ::flock(Plik, LOCK_EX) != 0) {
+      ::close(Plik);
+      Plik = -1;
+    }
+  }
+  ~ObcaBlokada() {
+    if (Plik >= 0) ::close(Plik);
+  }
+};
+
+// The files of a directory that no Part names: lock files and the like.
+std::vector<std::string> Nienazwane(const std::filesystem::path& katalog) {
+  std::vector<std::string> w;
+  for (const auto& e : std::filesystem::directory_iterator(katalog)) {
+    const std::string n = e.path().filename().string();
+    if (n.rfind("~LOCK_", 0) == 0 || n.rfind("~FILE_", 0) == 0 || n.rfind("~FLAG_", 0) == 0) w.push_back(n);
+  }
+  return w;
+}
+
+// A run on a temporary file or an output that another run holds ends at
+// once, touching nothing: the Sorter's temporary file too, and an output
+// named from another report directory, by the file it is.
+TEST(SprzedazUsterki, BlokadaKazdegoPlikuTymczasowegoIWyjscia) {
+  {
+    Shop s;
+    s.WriteKonfigOnRun(false);
+    s.Write("KONFIG.TXT", "$1\tCOM1:9600:MUX0:0\t3\tKasa\r\n");
+    const std::string plik = "#1\r\n#\r\n#\r\n$7\t1\t1\r\n$7\t2\t2\r\n";
+    s.Write("S.TXT", plik);
+    {
+      ObcaBlokada b((s.Dir() / "~LOCK_SORTER_S.TXT").string());
+      EXPECT_EQ(s.Run("Sorter", {"S.TXT"}).status, 237);
+      EXPECT_EQ(LiniaKroku(s, "RAPORT.TXT"), "$0016");  // step 22
+      EXPECT_EQ(s.Read("S.TXT"), plik) << "nothing is marked";
+    }
+    std::filesystem::remove(s.Dir() / "~LOCK_SORTER_S.TXT");
+    ASSERT_EQ(s.Run("Sorter", {"S.TXT"}).status, 0);
+    EXPECT_EQ(Dane(s.Read("S.TXT")), (std::vector<std::string>{"7\t2\t2"}));
+    EXPECT_TRUE(Nienazwane(s.Dir()).empty()) << "no lock file is left";
+  }
+  {
+    // One output, two report directories: the second run is kept off it.
+    PrzebiegRdSales p;
+    std::filesystem::create_directories(p.s.Dir() / "c2");
+    // No configuration in the run's directory: c2's is found beside its input.
+    p.s.Write("c2/KONFIG.TXT", p.s.KonfigText());
+    p.s.Write("c2/WE.TXT", p.s.Read("WE.TXT"));
+    p.s.WriteKonfigOnRun(false);
+    std::filesystem::remove(p.s.Dir() / "KONFIG.TXT");
+    const std::size_t notatkiPrzed = p.u->Notes().size();
+    {
+      ObcaBlokada b((p.s.Dir() / "WY.TXT").string());
+      auto r = p.s.Run("RdSales", {"c2/WE.TXT", "WY.TXT"});
+      EXPECT_EQ(r.status, 237);
+      EXPECT_EQ(LiniaKroku(p.s, "c2/RAPORT.TXT"), "$0016");
+      EXPECT_EQ(p.s.Read("WY.TXT"), StaryPlik());
+      EXPECT_EQ(p.u->Notes().size(), notatkiPrzed) << "no connection, no request";
+    }
+    ASSERT_EQ(p.s.Run("RdSales", {"c2/WE.TXT", "WY.TXT"}).status, 0) << p.s.Read("c2/RAPORT.TXT");
+    EXPECT_TRUE(p.Teraz().Stracone.empty());
+    EXPECT_TRUE(Nienazwane(p.s.Dir() / "c2").empty());
+  }
+  {
+    // A lock file that cannot be had: no unlocked run.
+    PrzebiegRdSales p;
+    std::filesystem::create_directories(p.s.Dir() / "~LOCK_SALES_WY.TXT");
+    EXPECT_EQ(p.s.Run("RdSales", {"WE.TXT", "WY.TXT"}).status, 237);
+    EXPECT_EQ(LiniaKroku(p.s, "RAPORT.TXT"), "$0016");
+    EXPECT_EQ(p.s.Read("WY.TXT"), StaryPlik());
+  }
+}
+
+// Every sales-road run, and a holder killed with SIGKILL, leaves no lock
+// file that blocks the next run, and a finished run none at all.
+TEST(SprzedazUsterki, BezPozostawionychPlikowBlokady) {
+  if (!JestStrace()) GTEST_SKIP() << "strace is not installed";
+  PrzebiegCyklu p;
+  ASSERT_EQ(p.s.Run("RdSalesCycle", {"WE.TXT"}).status, 0) << p.s.Report();
+  EXPECT_TRUE(Nienazwane(p.s.Dir()).empty());
+  // A holder killed in the middle leaves its lock file; the next run takes
+  // the lock, and removes the file at its end.
+  PrzebiegRdSales r;
+  auto w = UruchomZeStrace(r.s, {"sendto", 7, "signal=KILL"}, "RdSales", {"WE.TXT", "WY.TXT"});
+  ASSERT_EQ(w.Wynik.signal, SIGKILL);
+  ASSERT_EQ(r.s.Run("RdSales", {"WE.TXT", "WY.TXT"}).status, 0) << r.s.Report();
+  EXPECT_TRUE(Nienazwane(r.s.Dir()).empty());
+  EXPECT_TRUE(r.Teraz().Stracone.empty() && r.Teraz().Zdublowane.empty());
+}
+
+// A failed read is an error of the tool, never the end of its input.
+TEST(SprzedazUsterki, BladOdczytuNarzedziJestBledem) {
+  if (!JestStrace()) GTEST_SKIP() << "strace is not installed";
+  struct Przypadek {
+    const char* Program;
+    const char* Protokol;
+    std::vector<std::string> Argumenty;
+  };
+  const Przypadek przypadki[] = {
+      {"Compactor", "MUX0", {"S.TXT", "P.TXT"}},
+      {"Compactor", "STX0", {"S.TXT", "P.TXT"}},
+      {"Sorter", "MUX0", {"S.TXT"}},
+  };
+  std::string plik = "#1\r\n#\r\n#\r\n";
+  for (int i = 0; i < 3000; ++i) plik += "$" + std::to_string(i % 500) + "\t1\t" + std::to_string(i) + "\r\n";
+  for (const auto& c : przypadki) {
+    for (int n = 1; n < 20; ++n) {
+      Shop s;
+      s.WriteKonfigOnRun(false);
+      s.Write("KONFIG.TXT", std::string("$1\tCOM1:9600:") + c.Protokol + ":0\t3\tKasa\r\n");
+      s.Write("S.TXT", plik);
+      auto w = UruchomZeStrace(s, {"read", n, "error=EIO", SciezkiPlikow(s, {"S.TXT", "~FILE_COMPACTOR_S.TXT"})},
+                               c.Program, c.Argumenty);
+      if (!w.Trafione) break;
+      EXPECT_NE(w.Wynik.status, 0) << c.Program << " " << c.Protokol << " read #" << n;
+    }
+  }
+}
+
+// A TervoESC page lands whole or not at all: a write that fails in the
+// middle of a page cuts the output back, and the next run doubles nothing.
+TEST(SprzedazUsterki, StronaTervoESCNieZostajeRozerwana) {
+  if (!JestStrace()) GTEST_SKIP() << "strace is not installed";
+  for (int n = 2; n <= 6; ++n) {
+    Shop s;
+    s.Attach("1", "COM1:9600:MUX0:0",
+             {.fixtureText = RejestrESC(100, 1) + "[sales]\n7 1 0 10\n8 1 0 20\n9 1 0 30\n10 1 0 40\n11 1 0 50\n12 1 0 60\n"},
+             1);
+    s.WriteInput("WE.TXT", "1");
+    s.Write("WY.TXT", StaryPlik());
+    auto w = UruchomZeStrace(s, {"write", n, "error=ENOSPC", SciezkiPlikow(s, {"WY.TXT"})}, "RdSales",
+                             {"WE.TXT", "WY.TXT"});
+    ASSERT_TRUE(w.Trafione) << n;
+    EXPECT_EQ(w.Wynik.status, 17) << n;
+    const std::string po = s.Read("WY.TXT");
+    EXPECT_EQ(po.size() >= 2 ? po.substr(po.size() - 2) : po, "\r\n") << "no torn line, write #" << n;
+    ASSERT_EQ(s.Run("RdSales", {"WE.TXT", "WY.TXT"}).status, 0) << s.Report();
+    for (const auto& [l, ile] : Krotnosci(Dane(s.Read("WY.TXT")))) EXPECT_EQ(ile, 1) << l << " write #" << n;
+  }
+}
+
+// A pair whose output the host has since taken away is not completed onto
+// the new file: step 21, the pair kept, the report saying so.
+TEST(SprzedazUsterki, OdtworzenieTylkoNaTenSamPlik) {
+  if (!JestStrace()) GTEST_SKIP() << "strace is not installed";
+  PrzebiegRdSales p;
+  auto w = UruchomZeStrace(p.s, {"unlink", 1, "signal=KILL", SciezkiPlikow(p.s, {kFlaga})}, "RdSales",
+                           {"WE.TXT", "WY.TXT"});
+  ASSERT_EQ(w.Wynik.signal, SIGKILL);
+  ASSERT_TRUE(p.s.Exists(kTymczasowy) && p.s.Exists(kFlaga));
+  std::filesystem::rename(p.s.Dir() / "WY.TXT", p.s.Dir() / "ZABRANE.TXT");  // the host takes the file
+  p.s.Write("WY.TXT", "");
+  auto r = p.s.Run("RdSales", {"WE.TXT", "WY.TXT"});
+  EXPECT_EQ(r.status, 237);
+  EXPECT_EQ(LiniaKroku(p.s, "RAPORT.TXT"), "$0015");  // step 21
+  const auto raport = p.s.Lines("RAPORT.TXT");
+  ASSERT_GT(raport.size(), 1u);
+  EXPECT_NE(raport[1].find("zachowane"), std::string::npos) << raport[1];
+  EXPECT_EQ(p.s.Read("WY.TXT"), "");
+  EXPECT_TRUE(p.s.Exists(kTymczasowy) && p.s.Exists(kFlaga));
+}
+
+// Output names that hold a line end or a ":", and an output that is a
+// symbolic link: every sale arrives once, the link stays a link.
+TEST(SprzedazUsterki, NazwyWyjsciaIDowiazanie) {
+  for (const std::string nazwa : {"W\nY.TXT", "k:a/WY.TXT", "LINK.TXT"}) {
+    PrzebiegRdSales p;
+    std::string cel = nazwa;
+    if (nazwa == "LINK.TXT") {
+      std::filesystem::create_directories(p.s.Dir() / "dane");
+      p.s.Write("dane/REAL.TXT", StaryPlik());
+      std::filesystem::create_symlink("dane/REAL.TXT", p.s.Dir() / "LINK.TXT");
+      cel = "dane/REAL.TXT";
+    } else {
+      if (nazwa.find('/') != std::string::npos) std::filesystem::create_directories(p.s.Dir() / "k:a");
+      p.s.Write(nazwa, StaryPlik());
+    }
+    auto r = p.s.Run("RdSales", {"WE.TXT", nazwa});
+    ASSERT_EQ(r.status, 0) << nazwa << "\n" << p.s.Report();
+    const Zawartosc z = Porownanie(Dane(p.s.Read(cel)), p.b, {kStare});
+    EXPECT_TRUE(z.Stracone.empty() && z.Zdublowane.empty() && z.Obce.empty()) << nazwa;
+    if (nazwa == "LINK.TXT") {
+      EXPECT_TRUE(std::filesystem::is_symlink(p.s.Dir() / "LINK.TXT"));
+    }
+    EXPECT_TRUE(Nienazwane(p.s.Dir()).empty()) << nazwa;
+  }
+}
+
+// Many registers from one host, as a back office runs them: 32 registers
+// over TCP, each collected by its own cycle at the same time into files of
+// the same names in 32 directories, each with its own configuration.
+TEST(SprzedazUsterki, TrzydziesciDwieKasyNaraz) {
+  constexpr int kKas = 32;
+  Shop s;
+  s.WriteKonfigOnRun(false);
+  std::vector<Bufor> sprzedaz, zwroty;
+  for (int k = 0; k < kKas; ++k) {
+    sprzedaz.push_back({1000 + 10 * k, 7});
+    zwroty.push_back({2000 + 10 * k, 4});
+    PodlaczPrzezTCP(s, RejestrSTX("sales_page 3\n") + Rekordy("sales", 7, sprzedaz.back().Plu0) +
+                           Rekordy("returns", 4, zwroty.back().Plu0));
+  }
+  std::vector<std::string> linie;
+  {
+    std::istringstream in(s.KonfigText());
+    for (std::string l; std::getline(in, l);)
+      if (!l.empty()) linie.push_back(l + "\n");
+  }
+  ASSERT_EQ(linie.size(), static_cast<std::size_t>(kKas));
+  std::string skrypt;
+  for (int k = 0; k < kKas; ++k) {
+    const std::string d = "d" + std::to_string(k);
+    std::filesystem::create_directories(s.Dir() / d);
+    s.Write(d + "/KONFIG.TXT", linie[static_cast<std::size_t>(k)]);
+    s.WriteInput(d + "/WE.TXT", "1", {Shop::Line({d + "/S.TXT", d + "/P.TXT", d + "/O.TXT"})});
+    skrypt += "(\"$0\" " + d + "/WE.TXT; echo $? > st" + std::to_string(k) + ") & ";
+  }
+  skrypt += "wait";
+  std::filesystem::remove(s.Dir() / "KONFIG.TXT");
+  auto r = s.Run("/bin/sh", {"-c", skrypt, ProgramPath("RdSalesCycle").string()}, 120000);
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (int k = 0; k < kKas; ++k) {
+    const std::string d = "d" + std::to_string(k);
+    EXPECT_EQ(s.Read("st" + std::to_string(k)), "0\n") << d << "\n" << s.Read(d + "/RAPORT.TXT");
+    const Zawartosc sp = Porownanie(Dane(s.Read(d + "/S.TXT")), sprzedaz[static_cast<std::size_t>(k)], {});
+    const Zawartosc o = Porownanie(Dane(s.Read(d + "/O.TXT")), zwroty[static_cast<std::size_t>(k)], {});
+    EXPECT_TRUE(sp.Stracone.empty() && sp.Zdublowane.empty() && sp.Obce.empty()) << d;
+    EXPECT_TRUE(o.Stracone.empty() && o.Zdublowane.empty() && o.Obce.empty()) << d;
+    EXPECT_EQ(Dane(s.Read(d + "/P.TXT")).size(), 7u) << d;
+    EXPECT_TRUE(Nienazwane(s.Dir() / d).empty()) << d;
+    EXPECT_FALSE(s.Exists(d + "/~O.TXT")) << d;
+  }
+  EXPECT_TRUE(Nienazwane(s.Dir()).empty());
+}
+
+// The cycle's tidy follows the protocol its sales step spoke, even when
+// PROT.TXT could not record it: the TervoSTX rules sum a PLU's lines.
+TEST(SprzedazUsterki, PorzadekCykluWProtokoleKrokuSprzedazy) {
+  if (!JestStrace()) GTEST_SKIP() << "strace is not installed";
+  Shop s;
+  s.Attach("1", "COM1:9600:MUX0:0",
+           {.fixtureText = RejestrSTX("sales_page 3\n") + "[sales]\n101 1 0 10100\n101 2 0 20200\n102 1 0 10200\n"}, 1);
+  s.WriteInput("WE.TXT", "1", {Shop::Line({"S.TXT", "P.TXT", "O.TXT"})});
+  // Every step's detection fails to record the protocol.
+  auto w = UruchomZeStrace(s, {"write", 0, "error=EIO", SciezkiPlikow(s, {"PROT.TXT"})}, "RdSalesCycle", {"WE.TXT"});
+  ASSERT_TRUE(w.Trafione) << "the protocol cache was to be written";
+  ASSERT_EQ(w.Wynik.status, 0) << s.Report();
+  const auto p = Dane(s.Read("P.TXT"));
+  ASSERT_EQ(p.size(), 2u) << s.Read("P.TXT");
+  EXPECT_EQ(p[0].substr(0, 6), "101\t3\t") << p[0];
+}
+
+// A step's argument list composed with the server configuration's name
+// that would pass 4,095 characters is an error of its name, never cut.
+TEST(SprzedazUsterki, ZbytDlugaListaKrokuNieJestObcinana) {
+  PrzebiegCyklu p;
+  p.s.WriteServerConfig("SERWER.CFG", {});
+  auto dluga = [](const std::string& nazwa) {
+    std::string t;
+    while (t.size() < 2030) t += "./";
+    return t + nazwa;
+  };
+  std::string konfiguracja;
+  while (konfiguracja.size() < 60) konfiguracja += "./";
+  konfiguracja += "SERWER.CFG";
+  p.s.WriteInput("WE.TXT", "1", {Shop::Line({dluga("S.TXT"), dluga("P.TXT"), "O.TXT"})});
+  auto r = p.s.Run("RdSalesCycle", {"WE.TXT;" + konfiguracja});
+  EXPECT_EQ(r.status, 8) << p.s.Report();
+  EXPECT_FALSE(p.s.Exists("S.TXT") || p.s.Exists("P.TXT"));
+  EXPECT_EQ(Zabrane(*p.u, "SCR"), 0) << "no sales were read";
+}
+
+// The kill table with the transmission log on: the flag still comes first
+// after the answer that gives a page away.
+TEST(SprzedazPrzerwana, ZLogiemTransmisjiOknoTylkoPrzyFladze) {
+  if (!JestStrace()) GTEST_SKIP() << "strace is not installed";
+  int wOknie = 0;
+  for (const char* wywolanie : {"openat", "write", "fsync"}) {
+    for (int n = 1; n < 400; ++n) {
+      PrzebiegRdSales p;
+      p.s.Write("TRANS.TXT", "");
+      Wstrzykniecie wst{wywolanie, n, "signal=KILL", SciezkiPlikow(p.s, {"WY.TXT", kTymczasowy, kFlaga, "TRANS.TXT"})};
+      auto w = UruchomZeStrace(p.s, wst, "RdSales", {"WE.TXT", "WY.TXT"});
+      if (w.Wynik.signal != SIGKILL) break;
+      ASSERT_EQ(p.s.Run("RdSales", {"WE.TXT", "WY.TXT"}).status, 0) << w.Wywolanie << "\n" << p.s.Report();
+      const Zawartosc koniec = p.Teraz();
+      EXPECT_TRUE(koniec.Zdublowane.empty() && koniec.Obce.empty() && !koniec.Czesciowa) << w.Wywolanie;
+      if (!koniec.Stracone.empty()) {
+        ++wOknie;
+        EXPECT_EQ(w.Wywolanie, std::string("openat ") + kFlaga) << "#" << n;
+      }
+    }
+  }
+  EXPECT_EQ(wOknie, 3);
 }
 
 }  // namespace

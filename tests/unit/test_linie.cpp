@@ -160,7 +160,7 @@ TEST_F(Linie, PositionStaysExactForInPlaceWriters) {
   Napis l;
   uint8_t zly = 0;
   ASSERT_TRUE(OdczytanoZPlikuLinieDanych(f, l, &zly));
-  int32_t pozycja = -1;
+  int64_t pozycja = -1;
   ASSERT_TRUE(PrzesunietoWskaznikPliku(f, 1, 0, &pozycja));
   EXPECT_EQ(pozycja, 6);
   EXPECT_FALSE(Moje_feof(f));

@@ -1,5 +1,5 @@
 // The page-wise temporary file of the sales readers: a page of data lines
-// in one write behind a copy of the output file.
+// in one write, committed by appending it to the output.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -62,27 +62,41 @@ TEST(PorcjaLiniiDanych, ZnakDanychIKoniecLiniiPrzebiegu) {
   EXPECT_EQ(p.Tekst(), "$7\t1,500\t100\n");
 }
 
-TEST(PorcjaLiniiDanych, KopiaWyjsciaIStronaWJednymPlikuTymczasowym) {
+// The page alone goes to the temporary file; the flag records the output's
+// length before it; completing cuts the output back to that length and
+// appends the page, so that completing twice gives the same file.
+TEST(PorcjaLiniiDanych, StronaWPlikuTymczasowymIDopisanieDoWyjscia) {
   StanPrzebiegu stan;
   Katalog k;
-  const fs::path wyjscie = k.p / "WY.TXT", tymczasowy = k.p / "~FILE_SALES_WY.TXT";
-  std::ofstream(wyjscie, std::ios::binary) << "#h\r\n#\r\n#\r\n$1\t1\t1\r\n";
+  const fs::path wyjscie = k.p / "WY.TXT", tymczasowy = k.p / "~FILE_SALES_WY.TXT", flaga = k.p / "~FLAG_SALES_WY.TXT";
+  const std::string stare = "#h\r\n#\r\n#\r\n$1\t1\t1\r\n";
+  std::ofstream(wyjscie, std::ios::binary) << stare;
   TablicaParametrowProgramu[2] = wyjscie.c_str();
   PelnaNazwaPlikuTymczasowego = tymczasowy.c_str();
+  PelnaNazwaPlikuFlagi = flaga.c_str();
+  ASSERT_TRUE(ZablokowanoPlikTymczasowy());
   PorcjaLiniiDanych p;
   p.Dodanie("7\t1\t100");
   p.Dodanie("8\t1\t200");
-  ASSERT_TRUE(SkopiowanoPlikWyjsciowyZPorcjaDoPlikuTymczasowego(p));
-  EXPECT_EQ(Czytaj(tymczasowy), "#h\r\n#\r\n#\r\n$1\t1\t1\r\n$7\t1\t100\r\n$8\t1\t200\r\n");
-  EXPECT_EQ(Czytaj(wyjscie), "#h\r\n#\r\n#\r\n$1\t1\t1\r\n") << "the output is not touched";
-  // A second page for the same temporary file is appended to it.
-  p.Wyczyszczenie();
-  p.Dodanie("9\t1\t300");
-  ASSERT_TRUE(ZapisanoPorcjeDoPlikuTymczasowego(p));
-  EXPECT_EQ(Czytaj(tymczasowy), "#h\r\n#\r\n#\r\n$1\t1\t1\r\n$7\t1\t100\r\n$8\t1\t200\r\n$9\t1\t300\r\n");
+  ASSERT_TRUE(PrzygotowanoStroneWPlikuTymczasowym(p));
+  EXPECT_EQ(Czytaj(tymczasowy), "$7\t1\t100\r\n$8\t1\t200\r\n");
+  EXPECT_EQ(Czytaj(wyjscie), stare) << "the output is not touched";
+  ASSERT_TRUE(UtworzonoPlikFlagi());
+  const std::string f = Czytaj(flaga);
+  EXPECT_EQ(f.substr(0, 6), "~PAGE\t");
+  EXPECT_NE(f.find("\t" + std::to_string(stare.size()) + "\t" + fs::canonical(wyjscie).string()), std::string::npos) << f;
+  ASSERT_TRUE(NadpisanoPlikWyjsciowyPlikiemTymczasowym());
+  const std::string nowe = stare + "$7\t1\t100\r\n$8\t1\t200\r\n";
+  EXPECT_EQ(Czytaj(wyjscie), nowe);
+  // Completed once more (a run killed before the flag went): the same file.
+  ASSERT_TRUE(UwzglednionoIstnieniePlikuTymczasowegoIPlikuFlagi());
+  EXPECT_EQ(Czytaj(wyjscie), nowe);
+  EXPECT_FALSE(fs::exists(tymczasowy) || fs::exists(flaga));
+  ZwolnieniePlikuTymczasowego();
+  EXPECT_FALSE(fs::exists(k.p / "~LOCK_SALES_WY.TXT")) << "no lock file is left";
 }
 
-// A full disk: the copy fails with step 7, the page alone with step 9.
+// A full disk: the page cannot be written, step 9.
 TEST(PorcjaLiniiDanych, PelnyDysk) {
   if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   StanPrzebiegu stan;
@@ -92,17 +106,11 @@ TEST(PorcjaLiniiDanych, PelnyDysk) {
   p.Dodanie("7\t1\t100");
   TablicaParametrowProgramu[2] = wyjscie.c_str();
   PelnaNazwaPlikuTymczasowego = "/dev/full";
-  const struct {
-    const char* Wyjscie;
-    int32_t Krok;
-  } przypadki[] = {{"#h\r\n#\r\n#\r\n", 7}, {"", 9}};
-  for (const auto& c : przypadki) {
-    std::ofstream(wyjscie, std::ios::binary | std::ios::trunc) << c.Wyjscie;
-    NumerBledu = 0;
-    EXPECT_FALSE(SkopiowanoPlikWyjsciowyZPorcjaDoPlikuTymczasowego(p));
-    EXPECT_EQ(NumerBledu, 237);
-    EXPECT_EQ(NumerBleduRozszerzonego, c.Krok);
-  }
+  std::ofstream(wyjscie, std::ios::binary | std::ios::trunc) << "#h\r\n#\r\n#\r\n";
+  NumerBledu = 0;
+  EXPECT_FALSE(PrzygotowanoStroneWPlikuTymczasowym(p));
+  EXPECT_EQ(NumerBledu, 237);
+  EXPECT_EQ(NumerBleduRozszerzonego, 9);
   NumerBledu = 0;
   EXPECT_FALSE(ZapisanoPorcjeDoPlikuTymczasowego(p));
   EXPECT_EQ(NumerBleduRozszerzonego, 9);
