@@ -575,10 +575,10 @@ TEST(SprzedazPrzerwana, DrugiPrzebiegNaZablokowanymPlikuTymczasowym) {
 // ---- What reaches the disk before the output is replaced -------------------------
 //
 // A kill keeps the page cache, so the kill table cannot see a missing sync;
-// the order of the calls can.  The temporary file's data is synced before it
-// is renamed over the output, and the directory holding the rename is synced
-// before the flag that would redo the replacement goes away, and before the
-// run ends.
+// the order of the calls can.  A page reaches the output (appended, or, for
+// a pair of the old form, the temporary file renamed over it) and is synced
+// there before the flag that would redo the commit goes away; a rename is
+// synced in its directory before that, and before the run ends.
 
 // The file a call's first (or, for copy_file_range, its second) descriptor
 // names in strace's -y form "N</path>".
@@ -610,7 +610,7 @@ std::vector<std::string> NazwyWCudzyslowach(const std::string& linia) {
 // The faults of the order of writes, syncs and renames in a strace log of a
 // run in the directory `katalog`; empty when there are none.
 std::vector<std::string> BledyKolejnosci(const std::string& log, const std::string& katalog, const std::string& flaga,
-                                         int* zamian) {
+                                         int* zamian, const std::string& wyjscie = "WY.TXT") {
   std::vector<std::string> bledy;
   std::set<std::string> niezsynchronizowane;  // files written since their last sync
   bool katalogDoSynchronizacji = false;      // a rename not yet synced in the directory
@@ -618,7 +618,7 @@ std::vector<std::string> BledyKolejnosci(const std::string& log, const std::stri
   for (std::string l; std::getline(in, l);) {
     if (l.find("resumed>") != std::string::npos || l.find(" = -1 ") != std::string::npos) continue;
     auto jest = [&l](const char* w) { return l.find(std::string(" ") + w + "(") != std::string::npos; };
-    if (jest("write")) {
+    if (jest("write") || jest("pwrite64")) {
       niezsynchronizowane.insert(Nazwa(PlikDeskryptora(l, 1)));
     } else if (jest("copy_file_range")) {
       niezsynchronizowane.insert(Nazwa(PlikDeskryptora(l, 2)));
@@ -631,14 +631,16 @@ std::vector<std::string> BledyKolejnosci(const std::string& log, const std::stri
     } else if (jest("rename") || jest("renameat") || jest("renameat2")) {
       const auto n = NazwyWCudzyslowach(l);
       if (n.size() < 2) continue;
-      ++*zamian;
       if (niezsynchronizowane.count(n[0])) bledy.push_back(n[0] + " renamed over " + n[1] + " before its sync");
       niezsynchronizowane.erase(n[0]);
       katalogDoSynchronizacji = true;
     } else if (jest("unlink") || jest("unlinkat")) {
       const auto n = NazwyWCudzyslowach(l);
-      if (!n.empty() && n[0] == flaga && katalogDoSynchronizacji)
-        bledy.push_back("the flag removed before the directory of the rename was synced");
+      if (!n.empty() && n[0] == flaga) {
+        ++*zamian;
+        if (katalogDoSynchronizacji) bledy.push_back("the flag removed before the directory of the rename was synced");
+        if (niezsynchronizowane.count(wyjscie)) bledy.push_back("the flag removed before the output's page was synced");
+      }
     } else if (l.find("+++ exited") != std::string::npos && katalogDoSynchronizacji) {
       bledy.push_back("the run ended before the directory of the rename was synced");
     }
@@ -646,7 +648,8 @@ std::vector<std::string> BledyKolejnosci(const std::string& log, const std::stri
   return bledy;
 }
 
-constexpr const char* kWywolaniaPlikow = "write,copy_file_range,fdatasync,rename,renameat,renameat2,unlink,unlinkat";
+constexpr const char* kWywolaniaPlikow =
+    "write,pwrite64,copy_file_range,fdatasync,rename,renameat,renameat2,unlink,unlinkat";
 
 TEST(ZapisTrwaly, PlikTymczasowyIKatalogZsynchronizowaneWokolZamiany) {
   if (const auto brak = StraceMissing(); !brak.empty()) GTEST_SKIP() << brak;
@@ -656,7 +659,7 @@ TEST(ZapisTrwaly, PlikTymczasowyIKatalogZsynchronizowaneWokolZamiany) {
   ASSERT_EQ(w.Wynik.status, 0) << p.s.Report();
   int zamian = 0;
   const auto bledy = BledyKolejnosci(w.Log, p.s.Dir().string(), kFlaga, &zamian);
-  EXPECT_EQ(zamian, p.b.Stron()) << "one replacement per page";
+  EXPECT_EQ(zamian, p.b.Stron()) << "one commit per page";
   for (const auto& b : bledy) ADD_FAILURE() << b;
   const Zawartosc z = p.Teraz();
   EXPECT_EQ(z.Cale.size(), static_cast<std::size_t>(p.b.Stron()));
@@ -896,7 +899,7 @@ TEST(SprzedazUsterki, BlokadaKazdegoPlikuTymczasowegoIWyjscia) {
 // Every sales-road run, and a holder killed with SIGKILL, leaves no lock
 // file that blocks the next run, and a finished run none at all.
 TEST(SprzedazUsterki, BezPozostawionychPlikowBlokady) {
-  if (!JestStrace()) GTEST_SKIP() << "strace is not installed";
+  if (const auto brak = StraceMissing(); !brak.empty()) GTEST_SKIP() << brak;
   PrzebiegCyklu p;
   ASSERT_EQ(p.s.Run("RdSalesCycle", {"WE.TXT"}).status, 0) << p.s.Report();
   EXPECT_TRUE(Nienazwane(p.s.Dir()).empty());
@@ -912,7 +915,7 @@ TEST(SprzedazUsterki, BezPozostawionychPlikowBlokady) {
 
 // A failed read is an error of the tool, never the end of its input.
 TEST(SprzedazUsterki, BladOdczytuNarzedziJestBledem) {
-  if (!JestStrace()) GTEST_SKIP() << "strace is not installed";
+  if (const auto brak = StraceMissing(); !brak.empty()) GTEST_SKIP() << brak;
   struct Przypadek {
     const char* Program;
     const char* Protokol;
@@ -942,7 +945,7 @@ TEST(SprzedazUsterki, BladOdczytuNarzedziJestBledem) {
 // A TervoESC page lands whole or not at all: a write that fails in the
 // middle of a page cuts the output back, and the next run doubles nothing.
 TEST(SprzedazUsterki, StronaTervoESCNieZostajeRozerwana) {
-  if (!JestStrace()) GTEST_SKIP() << "strace is not installed";
+  if (const auto brak = StraceMissing(); !brak.empty()) GTEST_SKIP() << brak;
   for (int n = 2; n <= 6; ++n) {
     Shop s;
     s.Attach("1", "COM1:9600:MUX0:0",
@@ -964,7 +967,7 @@ TEST(SprzedazUsterki, StronaTervoESCNieZostajeRozerwana) {
 // A pair whose output the host has since taken away is not completed onto
 // the new file: step 21, the pair kept, the report saying so.
 TEST(SprzedazUsterki, OdtworzenieTylkoNaTenSamPlik) {
-  if (!JestStrace()) GTEST_SKIP() << "strace is not installed";
+  if (const auto brak = StraceMissing(); !brak.empty()) GTEST_SKIP() << brak;
   PrzebiegRdSales p;
   auto w = UruchomZeStrace(p.s, {"unlink", 1, "signal=KILL", SciezkiPlikow(p.s, {kFlaga})}, "RdSales",
                            {"WE.TXT", "WY.TXT"});
@@ -1058,7 +1061,7 @@ TEST(SprzedazUsterki, TrzydziesciDwieKasyNaraz) {
 // The cycle's tidy follows the protocol its sales step spoke, even when
 // PROT.TXT could not record it: the TervoSTX rules sum a PLU's lines.
 TEST(SprzedazUsterki, PorzadekCykluWProtokoleKrokuSprzedazy) {
-  if (!JestStrace()) GTEST_SKIP() << "strace is not installed";
+  if (const auto brak = StraceMissing(); !brak.empty()) GTEST_SKIP() << brak;
   Shop s;
   s.Attach("1", "COM1:9600:MUX0:0",
            {.fixtureText = RejestrSTX("sales_page 3\n") + "[sales]\n101 1 0 10100\n101 2 0 20200\n102 1 0 10200\n"}, 1);
@@ -1095,7 +1098,7 @@ TEST(SprzedazUsterki, ZbytDlugaListaKrokuNieJestObcinana) {
 // The kill table with the transmission log on: the flag still comes first
 // after the answer that gives a page away.
 TEST(SprzedazPrzerwana, ZLogiemTransmisjiOknoTylkoPrzyFladze) {
-  if (!JestStrace()) GTEST_SKIP() << "strace is not installed";
+  if (const auto brak = StraceMissing(); !brak.empty()) GTEST_SKIP() << brak;
   int wOknie = 0;
   for (const char* wywolanie : {"openat", "write", "fsync"}) {
     for (int n = 1; n < 400; ++n) {
