@@ -4,6 +4,7 @@
 // lines and the ends of the currency table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -409,6 +410,13 @@ TEST(StawkiPodatku, LiniaKazdegoRejestru) {
        "23.00\t8.00\t5.00\t0.00\t0.05\tREZERWA\tZWOLNIONA", 7},
       {"Hungarian v4", KasaESC(117, "vat 08 FC 03 20 40 00 00 00 80 00 41 30 30 42 30 35 43 00 38 44 32 37 45 30 30\n", 4),
        "23.00\tA00\t8.00\tB05\t163.84\tC8\t0.00\tD27\tREZERWA\tE00", 10},
+      {"Hungarian v5", KasaESC(117, "", 5),
+       "23.00\tNORMALNA\t8.00\tOBNIZONA\t5.00\tSUPER   \t0.00\tZEROWA  \tREZERWA\tREZERWA \t25.01.01\t00:00\t"
+       "23.00\tNORMALNA\t8.00\tOBNIZONA\t5.00\tSUPER   \t0.00\tZEROWA  \tREZERWA\tREZERWA ",
+       22},
+      {"STX", KasaSTX(), "23,00\t8,00\t5,00\t0,00\tZWOLNIONA\tREZERWA\tREZERWA", 7},
+      {"STX with points and 100.00", KasaSTX("vat_stx 23.00 8.00 100.00 0,00 ? = 0.01\n"),
+       "23,00\t8,00\t100,00\t0,00\tREZERWA\tZWOLNIONA\t0,01", 7},
   };
   for (const auto& p : przypadki) {
     SCOPED_TRACE(p.Opis);
@@ -417,6 +425,38 @@ TEST(StawkiPodatku, LiniaKazdegoRejestru) {
     ASSERT_EQ(Uruchom(s, "RdTaxRates").status, 0) << s.Report();
     d.Stop();
     EXPECT_EQ(Wyjscie(s), std::vector<std::string>{p.Linia});
+    EXPECT_EQ(static_cast<int>(std::count(p.Linia.begin(), p.Linia.end(), '\t')) + 1, p.Pol);
+  }
+}
+
+TEST(StawkiPodatku, ZlaOdpowiedzBezLinii) {
+  struct Przypadek {
+    const char* Opis;
+    std::string Kasa, Skrypt;
+    int Status;
+    const char* Rozszerzony;  // line 8 of the report starts with it (four digits)
+  };
+  const std::vector<Przypadek> przypadki = {
+      {"105.00", KasaSTX(), "stx=FTR set-field A.C 105.00\n", 23, "0003"},
+      {"8.5", KasaSTX(), "stx=FTR set-field A.B 8.5\n", 23, "0003"},
+      {"8.500", KasaSTX(), "stx=FTR set-field A.B 8.500\n", 23, "0003"},
+      {"no sub-field G", KasaSTX(), "stx=FTR drop-field A.G\n", 23, nullptr},
+      {"no field A", KasaSTX(), "stx=FTR drop-field A\n", 23, nullptr},
+      {"second set refused", KasaESC(117, "", 5), "esc=89 nak\n", 24, nullptr},
+      {"rates refused", KasaESC(116), "esc=D0 nak\n", 24, nullptr},
+  };
+  for (const auto& p : przypadki) {
+    SCOPED_TRACE(p.Opis);
+    Shop s;
+    auto& d = Podlacz(s, p.Kasa, true, p.Skrypt);
+    EXPECT_EQ(Uruchom(s, "RdTaxRates").status, p.Status) << s.Report();
+    d.Stop();
+    EXPECT_TRUE(Wyjscie(s).empty());
+    if (p.Rozszerzony) {
+      auto l = Dane(s.Report());
+      ASSERT_GE(l.size(), 8u);
+      EXPECT_EQ(l[7].substr(0, 4), p.Rozszerzony) << l[7];
+    }
   }
 }
 
