@@ -275,6 +275,22 @@ TEST(Waluty, RejestrZJednaWaluta) {
   EXPECT_EQ(d.StateText().find("PL"), std::string::npos);
 }
 
+TEST(Waluty, TekstUrzadzeniaBezZnakowSterujacych) {
+  // A TAB, CR or LF the register gives in a name or an online text would
+  // break the line: it is written as a space.
+  const std::string stan = "currency_count 1\n[currencies]\n1 rate=15 dec=1 name=E\\tR text=A\\rB\\nC\n";
+  struct Przypadek {
+    std::string Kasa, Linia;
+  };
+  for (const auto& p : {Przypadek{Kasa62h(stan), "1.5\tE R"}, Przypadek{Online(KasaSTX(stan)), "01\t1.5\tE R\tA B C"}}) {
+    Shop s;
+    auto& d = Podlacz(s, p.Kasa, true);
+    ASSERT_EQ(Uruchom(s, "RdCurrencies").status, 0) << s.Report();
+    d.Stop();
+    EXPECT_EQ(Wyjscie(s), std::vector<std::string>{p.Linia});
+  }
+}
+
 TEST(Waluty, KasowanieCzterechWpisow) {
   for (const auto& kasa : {Kasa62h(), Kasa89h(), Kasa92h(), KasaSTX()}) {
     Shop s;
