@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "cashiers.h"
+#include "clock.h"
+#include "currencies.h"
 #include "opsp.h"
 #include "printer.h"
 #include "hurn.h"
@@ -295,20 +297,6 @@ void SeqNameRest(EscCtx& c) {  // 6Bh N = 2: characters 19 to 34 of a goods name
   c.Answer(0, Text("", 16));
 }
 
-void Sub89CurrencyProbe(EscCtx& c) {  // 89h 30h: the N = 48 probe
-  if (!c.S().Fx().Flag("seq89_48", false)) {
-    c.Drain();
-    return c.Answer(8);
-  }
-  Bytes more;
-  if (!c.Data(1, more)) return;
-  c.Answer(0, Bytes(8, 0));
-}
-
-constexpr Sub89Entry kSub89Table[] = {
-    {0x30, "currency probe", Sub89CurrencyProbe},
-};
-
 void SeqTables89(EscCtx& c) {  // 89h: tables, dispatched on the first data byte
   if (!c.Confirm()) return;
   Bytes d;
@@ -438,8 +426,8 @@ bool NeedsAuthorisation(Session& s, std::uint8_t code) {
 const Sub89Entry* FindSub89(std::uint8_t sub) {
   // Families add their sub-tables here, before the device's own.
   if (const Sub89Entry* e = FindCashierSub89(sub)) return e;
-  for (const auto& e : kSub89Table)
-    if (e.sub == sub) return &e;
+  if (const Sub89Entry* e = FindCurrencySub89(sub)) return e;
+  if (const Sub89Entry* e = FindClockSub89(sub)) return e;
   return nullptr;
 }
 
@@ -447,6 +435,8 @@ const EscEntry* FindEsc(std::uint8_t code) {
   if (const EscEntry* g = FindGoodsEsc(code)) return g;
   if (const EscEntry* e = FindCashierEsc(code)) return e;
   if (const EscEntry* r = FindReportsEsc(code)) return r;
+  if (const EscEntry* e = FindClockEsc(code)) return e;
+  if (const EscEntry* e = FindCurrencyEsc(code)) return e;
   for (const auto& e : kEscTable)
     if (e.code == code) return &e;
   if (const EscEntry* e = FindSalesEsc(code)) return e;

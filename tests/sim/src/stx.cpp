@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "cashiers.h"
+#include "clock.h"
+#include "currencies.h"
 #include "opsp.h"
 #include "printer.h"
 #include "sim.h"
@@ -180,6 +182,8 @@ const StxEntry* FindStx(const std::string& mnemonic) {
   if (const StxEntry* g = FindGoodsStx(mnemonic)) return g;
   if (const StxEntry* e = FindCashierStx(mnemonic)) return e;
   if (const StxEntry* r = FindReportsStx(mnemonic)) return r;
+  if (const StxEntry* e = FindClockStx(mnemonic)) return e;
+  if (const StxEntry* e = FindCurrencyStx(mnemonic)) return e;
   for (const auto& e : kStxTable)
     if (mnemonic == e.mnemonic) return &e;
   if (const StxEntry* e = FindSalesStx(mnemonic)) return e;

@@ -1,0 +1,5 @@
+// RdClock: the register's date and time.
+#include "programs/config/konfiguracja.h"
+#include "programs/program.h"
+
+void Praca_RdClock() { OdczytZegara(); }

@@ -1,0 +1,5 @@
+// RdCurrencies: the currency table.
+#include "programs/config/konfiguracja.h"
+#include "programs/program.h"
+
+void Praca_RdCurrencies() { OdczytWalut(); }
