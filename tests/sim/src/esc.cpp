@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "barcodes.h"
 #include "cashiers.h"
 #include "opsp.h"
 #include "sim.h"
@@ -443,6 +444,7 @@ const Sub89Entry* FindSub89(std::uint8_t sub) {
 
 const EscEntry* FindEsc(std::uint8_t code) {
   if (const EscEntry* g = FindGoodsEsc(code)) return g;
+  if (const EscEntry* b = FindBarcodesEsc(code)) return b;
   if (const EscEntry* e = FindCashierEsc(code)) return e;
   if (const EscEntry* r = FindReportsEsc(code)) return r;
   for (const auto& e : kEscTable)
@@ -463,6 +465,7 @@ void Session::RunEsc(Io& io, std::uint8_t code, bool newExchange) {
     return;
   }
   if (FixtureSequence(*this, c)) return;
+  if (RunCheckerPrefixes(*this, c)) return;
   const EscEntry* e = FindEsc(code);
   if (!e) {
     log_.Note("sequence " + HexOf(&code, 1) + " unknown to this device");
