@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "goods.h"
@@ -30,11 +31,13 @@ class List {
     auto& lines = s.Fx().Lines(kList);
     if (built_ && lines.size() == entries_.size()) return entries_;
     entries_.clear();
+    index_.clear();
     for (const auto& l : lines) {
       Entry e;
       std::size_t sp = l.find(' ');
       e.plu = static_cast<std::uint32_t>(std::strtoul(l.substr(0, sp).c_str(), nullptr, 10));
       e.code = sp == std::string::npos ? "" : Unescape(l.substr(sp + 1));
+      index_[e.code] = entries_.size();
       entries_.push_back(e);
     }
     built_ = true;
@@ -42,14 +45,20 @@ class List {
   }
   void Add(Session& s, const Entry& e) {
     auto& v = Get(s);
-    for (std::size_t i = 0; i < v.size(); ++i)
-      if (v[i].code == e.code) {
-        v[i].plu = e.plu;
-        s.Fx().Lines(kList)[i] = Line(e);
-        return;
-      }
+    if (auto it = index_.find(e.code); it != index_.end()) {
+      v[it->second].plu = e.plu;
+      s.Fx().Lines(kList)[it->second] = Line(e);
+      return;
+    }
+    index_[e.code] = v.size();
     v.push_back(e);
     s.Fx().Lines(kList).push_back(Line(e));
+  }
+  // The entry of a code text; nullptr when none.
+  const Entry* Find(Session& s, const std::string& code) {
+    auto& v = Get(s);
+    auto it = index_.find(code);
+    return it == index_.end() ? nullptr : &v[it->second];
   }
   // Removes the entries the test picks; how many went.
   template <class Pred>
@@ -62,7 +71,11 @@ class List {
     v = kept;
     auto& lines = s.Fx().Lines(kList);
     lines.clear();
-    for (const auto& e : v) lines.push_back(Line(e));
+    index_.clear();
+    for (const auto& e : v) {
+      index_[e.code] = lines.size();
+      lines.push_back(Line(e));
+    }
     return gone;
   }
 
@@ -74,6 +87,7 @@ class List {
   }
   bool built_ = false;
   std::vector<Entry> entries_;
+  std::unordered_map<std::string, std::size_t> index_;  // code -> entry
 };
 
 List& TheList() {
@@ -152,12 +166,17 @@ void SeqFindPlu(EscCtx& c) {  // 77h
   Bytes d;
   if (!WithData(c, 8, d)) return;
   const std::uint64_t code = Le(d, 0, 8);
-  for (const auto& e : TheList().Get(c.S()))
-    if (CodeValue(e.code) == code && e.code.find_first_not_of("0123456789 ") == std::string::npos) {
-      Bytes r;
-      PutLe(r, e.plu, 2);
-      return c.Answer(0, r);
-    }
+  // By its decimal text first, else any text of the same number.
+  const Entry* found = TheList().Find(c.S(), std::to_string(code));
+  for (std::size_t i = 0; !found && i < TheList().Get(c.S()).size(); ++i) {
+    const Entry& e = TheList().Get(c.S())[i];
+    if (CodeValue(e.code) == code && e.code.find_first_not_of("0123456789 ") == std::string::npos) found = &e;
+  }
+  if (found) {
+    Bytes r;
+    PutLe(r, found->plu, 2);
+    return c.Answer(0, r);
+  }
   if (auto plu = GoodsOfMainBarcode(c.S(), code)) {
     Bytes r;
     PutLe(r, *plu, 2);
