@@ -188,9 +188,10 @@ TEST(DodatkoweKody, KasowanieWgTekstuNaKasieTundo) {
 
 TEST(DodatkoweKody, TekstSTXJakWyslany) {
   Shop s;
-  auto& dev = Podlacz(s, {.stx = true, .kody = "7 \\s0059\\s\n12 12.5\n40 0059\n"});
+  auto& dev = Podlacz(s, {.stx = true, .kody = "7 \\s0059\\s\n12 12.5\n40 0059\n41 1\\t2\n"});
   ASSERT_EQ(Uruchom(s, "RdExtraBarcodes").status, 0) << s.Report();
-  EXPECT_EQ(Dane(s.Read("WY.TXT")), (Linie{"00007\t 0059 ", "00012\t12.5", "00040\t0059"}));
+  // A TAB of the device's text becomes a space: the line keeps its fields.
+  EXPECT_EQ(Dane(s.Read("WY.TXT")), (Linie{"00007\t 0059 ", "00012\t12.5", "00040\t0059", "00041\t1 2"}));
   // The same text as a main barcode is trimmed and padded.
   dev.Stop();
   Shop s2;
@@ -409,9 +410,10 @@ TEST(Przedrostki, TenSamStolDwaProtokoly) {
 
 TEST(Przedrostki, ESCSzescPolIOdczytZapis) {
   Shop s;
-  auto& dev = Podlacz(s, {.sekcje = "[prefixes]\np1 20\np2 21\np3 22\np4 23\np5 24\np6 25\np7 26\n"});
+  auto& dev = Podlacz(s, {.sekcje = "[prefixes]\np1 20\np2 21\np3 22\np4 \\t3\np5 24\np6 2\\x00\np7 26\n"});
   ASSERT_EQ(Uruchom(s, "RdBarcodePrefixes").status, 0) << s.Report();
-  EXPECT_EQ(Dane(s.Read("WY.TXT")), (Linie{"20\t21\t22\t23\t24\t25"}));
+  // TAB and NUL bytes become spaces: the line keeps its six fields.
+  EXPECT_EQ(Dane(s.Read("WY.TXT")), (Linie{"20\t21\t22\t 3\t24\t2 "}));
   // Any two bytes, two spaces and a space beside a character included.
   ASSERT_EQ(Uruchom(s, "WrBarcodePrefixes", {"  \tA \t\xE9z\t23\t24\t25\tdalsze"}).status, 0) << s.Report();
   EXPECT_TRUE(Wyslano(dev, "D8", "20 20 41 20 E9 7A 32 33 32 34 32 35"));
@@ -469,6 +471,17 @@ TEST(Przedrostki, Sprawdzarka) {
   EXPECT_NE(dev.Exchanges().find("> 1B 0A 41 42 20 20 43 44 45 46 47 48 49 4A\n< 00\n"), std::string::npos)
       << dev.Exchanges();
   EXPECT_EQ(dev.State().Get("p6", "", "checker_prefixes"), "IJ");
+}
+
+TEST(Przedrostki, ProfilKierujeSekwencjeSprawdzarki) {
+  // With the authorisation's reading of 0Ah and 0Bh the checker refuses
+  // the prefix read (it demands no authorisation), nothing is written.
+  Shop s;
+  auto& dev = Podlacz(s, {.typ = 109, .dodatki = "checker_prefixes no\n"});
+  EXPECT_NE(Uruchom(s, "RdCheckerPrefixes").status, 0) << s.Report();
+  dev.Stop();
+  EXPECT_TRUE(Dane(s.Read("WY.TXT")).empty());
+  EXPECT_NE(dev.Exchanges().find("> 1B 0B\n< 15"), std::string::npos) << dev.Exchanges();
 }
 
 // ---- checker memory and restricted cards
