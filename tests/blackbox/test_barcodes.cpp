@@ -429,6 +429,11 @@ TEST(Przedrostki, PustyPrzedrostekSTX) {
   ASSERT_EQ(Uruchom(s, "RdBarcodePrefixes").status, 0) << s.Report();
   const std::string linia = "AB\t  \t  \t  \t  \t  \t  \t  \t  \t  ";
   EXPECT_EQ(Dane(s.Read("WY.TXT")), (Linie{linia}));
+  // What the reader wrote, the writer sends back (a last prefix of two
+  // spaces included).
+  ASSERT_EQ(s.Run("WrBarcodePrefixes", {"WY.TXT"}).status, 0) << s.Report();
+  EXPECT_NE(OdPC(dev).find("YRW\x1DKAAB\x1E" "B\x1E" "C\x1E" "D\x1E" "E\x1DLA\x1E" "B\x1E" "C\x1E" "D\x1E" "E"),
+            std::string::npos);
   ASSERT_EQ(Uruchom(s, "WrBarcodePrefixes", {"  \tCD\t  \t  \t  \t  \t  \t  \t  \tEF"}).status, 0) << s.Report();
   EXPECT_NE(OdPC(dev).find("YRW\x1DKA\x1E" "BCD\x1E" "C\x1E" "D\x1E" "E\x1DLA\x1E" "B\x1E" "C\x1E" "D\x1E" "EEF"),
             std::string::npos);
