@@ -50,10 +50,10 @@ bool WszystkieZero(const uint8_t* r, uint8_t n) {
   return true;
 }
 
-// One page; true when the next page is to be asked.
-bool OdbierzDaneODodatkowychBarkodach(uint32_t strona) {
+// One page; true when the next page is to be asked.  `zKodu`: the PLU of a
+// record is asked by its barcode.
+bool OdbierzDaneODodatkowychBarkodach(uint32_t strona, bool zKodu) {
   const RodzajStrony r = KasaIIGeneracji() ? StronaIIGeneracji : StronaInnychKas;
-  const bool zKodu = NrPLUZKodu();
   if (NumerBledu) return false;
   BajtyDoPoslania[1] = BajtZLiczby(1, strona);
   BajtyDoPoslania[2] = BajtZLiczby(2, strona);
@@ -109,5 +109,7 @@ bool StronaSTX(uint32_t strona) {
 
 void Praca_RdExtraBarcodes() {
   if (TypProtokoluTransmisji == ProtokolTervoSTX) return PrzejsciePoStronach({}, StronaSTX);
-  PrzejsciePoStronach({}, OdbierzDaneODodatkowychBarkodach);
+  const bool zKodu = NrPLUZKodu();
+  if (NumerBledu) return;
+  PrzejsciePoStronach({}, [zKodu](uint32_t strona) { return OdbierzDaneODodatkowychBarkodach(strona, zKodu); });
 }
