@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "barcodes.h"
 #include "cashiers.h"
 #include "clock.h"
 #include "currencies.h"
@@ -433,6 +434,7 @@ const Sub89Entry* FindSub89(std::uint8_t sub) {
 
 const EscEntry* FindEsc(std::uint8_t code) {
   if (const EscEntry* g = FindGoodsEsc(code)) return g;
+  if (const EscEntry* b = FindBarcodesEsc(code)) return b;
   if (const EscEntry* e = FindCashierEsc(code)) return e;
   if (const EscEntry* r = FindReportsEsc(code)) return r;
   if (const EscEntry* e = FindClockEsc(code)) return e;
@@ -455,6 +457,7 @@ void Session::RunEsc(Io& io, std::uint8_t code, bool newExchange) {
     return;
   }
   if (FixtureSequence(*this, c)) return;
+  if (RunCheckerPrefixes(*this, c)) return;
   const EscEntry* e = IsPrinter(*this) ? FindPrinterEsc(code) : IsHurn(*this) ? FindHurnEsc(code) : nullptr;
   if (!e) e = FindEsc(code);
   if (!e) {

@@ -229,6 +229,12 @@ class Store {
     Sync(s);
     return goods_.empty() ? 0 : goods_.rbegin()->first;
   }
+  // The PLU whose main barcode this is; 0 when none.
+  std::uint32_t OfBarcode(Session& s, std::uint64_t code) {
+    Sync(s);
+    auto it = codes_.find(code);
+    return it == codes_.end() ? 0 : it->second;
+  }
   // Another PLU that holds this name or barcode; 0 when none.
   std::uint32_t Conflict(Session& s, std::uint32_t plu, const Goods& g, bool byName) {
     Sync(s);
@@ -362,14 +368,29 @@ void Keep(EscCtx& c, unsigned plu, const Goods& g, bool byName) {
 
 // ---- Reads ------------------------------------------------------------------------------
 
-void SeqRecordAC(EscCtx& c) {  // ACh: the plain record
-  if (Refused(c)) return Nak(c);
-  Bytes d;
-  if (!WithConfirm(c, 2, d)) return;
+// The goods named by the first two of the n data bytes after the
+// confirmation; nullptr when the sequence has been answered already (a
+// refusal, a PLU out of range, no goods).
+Goods* ConfirmedGoods(EscCtx& c, std::size_t n, Bytes& d) {
+  if (Refused(c)) {
+    Nak(c);
+    return nullptr;
+  }
+  if (!WithConfirm(c, n, d)) return nullptr;
   unsigned plu = Plu16(d);
-  if (!PluValid(c.S(), plu)) return c.Answer(kStatusBadPlu);
+  if (!PluValid(c.S(), plu)) {
+    c.Answer(kStatusBadPlu);
+    return nullptr;
+  }
   Goods* g = TheStore().Find(c.S(), plu);
-  if (!g) return c.Answer(kStatusNoGoods);
+  if (!g) c.Answer(kStatusNoGoods);
+  return g;
+}
+
+void SeqRecordAC(EscCtx& c) {  // ACh: the plain record
+  Bytes d;
+  Goods* g = ConfirmedGoods(c, 2, d);
+  if (!g) return;
   Bytes b;
   PutText(b, g->name, 19);
   for (unsigned v : {g->tax, g->group, g->dec, g->unit, g->g}) b.push_back(static_cast<std::uint8_t>(v));
@@ -674,7 +695,17 @@ void SeqLowest15(EscCtx& c) {  // 15h (Hungarian checker): a status and two byte
   c.Answer(0, {static_cast<std::uint8_t>(lo & 0xFF), static_cast<std::uint8_t>((lo >> 8) & 0xFF)});
 }
 
+void SeqMainBarcode(EscCtx& c) {  // 78h: the main barcode, six bytes
+  Bytes d;
+  Goods* g = ConfirmedGoods(c, 2, d);
+  if (!g) return;
+  Bytes b;
+  PutLe(b, g->barcode, 6);
+  c.Answer(0, b);
+}
+
 constexpr EscEntry kGoodsEsc[] = {
+    {0x78, "main barcode of a goods", SeqMainBarcode},
     {0xAC, "goods record", SeqRecordAC},
     {0xE6, "PLU within range, name byte", SeqPluCheck},
     {0x87, "scale of a goods", SeqScale},
@@ -853,6 +884,12 @@ const EscEntry* FindGoodsEsc(std::uint8_t code) {
 }
 
 bool IsPriceChecker(Session& s) { return IsChecker(RoadOf(s)); }
+
+std::optional<std::uint32_t> GoodsOfMainBarcode(Session& s, std::uint64_t code) {
+  if (code == 0) return std::nullopt;
+  std::uint32_t plu = TheStore().OfBarcode(s, code);
+  return plu ? std::optional<std::uint32_t>(plu) : std::nullopt;
+}
 
 const StxEntry* FindGoodsStx(const std::string& mnemonic) {
   for (const auto& e : kGoodsStx)

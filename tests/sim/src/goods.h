@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "sim.h"
@@ -33,5 +34,7 @@ const EscEntry* FindGoodsEsc(std::uint8_t code);
 const StxEntry* FindGoodsStx(const std::string& mnemonic);
 // The device takes the goods road of a price checker.
 bool IsPriceChecker(Session& s);
+// The goods whose main barcode this is (78h reads it, "ADR" H).
+std::optional<std::uint32_t> GoodsOfMainBarcode(Session& s, std::uint64_t code);
 
 }  // namespace tsim

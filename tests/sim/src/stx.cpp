@@ -2,6 +2,7 @@
 // command id.  One table entry and one handler per command mnemonic.
 #include <cstdio>
 
+#include "barcodes.h"
 #include "cashiers.h"
 #include "clock.h"
 #include "currencies.h"
@@ -180,6 +181,7 @@ constexpr StxEntry kStxTable[] = {
 
 const StxEntry* FindStx(const std::string& mnemonic) {
   if (const StxEntry* g = FindGoodsStx(mnemonic)) return g;
+  if (const StxEntry* b = FindBarcodesStx(mnemonic)) return b;
   if (const StxEntry* e = FindCashierStx(mnemonic)) return e;
   if (const StxEntry* r = FindReportsStx(mnemonic)) return r;
   if (const StxEntry* e = FindClockStx(mnemonic)) return e;

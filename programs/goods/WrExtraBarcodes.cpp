@@ -1,0 +1,45 @@
+// WrExtraBarcodes: adds the additional barcodes of the input lines (PLU,
+// barcode, optional text flag) to the device's list.  TervoESC: 8Bh with
+// eight barcode bytes on a second-generation register, EBh with six on
+// others, the PLU high byte first; TervoSTX: "ABW" with V = {A PLU, B code}.
+#include <cstdio>
+
+#include "frame/bledy.h"
+#include "link/parametr.h"
+#include "link/rodzaje.h"
+#include "link/sekwencj.h"
+#include "programs/goods/kody.h"
+#include "programs/petle.h"
+#include "programs/program.h"
+
+namespace {
+
+constexpr Pole PolaNumeruIKodu[] = {Pole::NrPLU, Pole::Tekst};
+KodZWiersza Kod;
+
+bool PoprawnyKod(Wiersz& w) { return UstalonoKodZWiersza(w, 2, Kod); }
+
+void ZapisKodu(const Wiersz& w) {
+  const uint32_t plu = w.Liczby[1];
+  if (TypProtokoluTransmisji == ProtokolTervoSTX) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%u", plu);
+    const Poddana v[] = {{'A', b, 1}, {'B', Kod.Tekst.Widok(), 2}};
+    TFraMeString pole;
+    PoleZPoddanych('V', v, &pole);
+    if (NumerBledu == 0) WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, "ABW", {&pole});
+    return;
+  }
+  NrPLUStarszymBajtemNajpierw(plu, 1);
+  if (KasaIIGeneracji()) {
+    KodDoWyslania(Kod.Liczba, 3, 8);
+    PoslanieSekwencjiSterujacej(0x8B, 1, 10, 1);
+  } else {
+    KodDoWyslania(Kod.Liczba, 3, 6);
+    PoslanieSekwencjiSterujacej(0xEB, 1, 8, 1);
+  }
+}
+
+}  // namespace
+
+void Praca_WrExtraBarcodes() { PetlaPoLiniach({.Pola = PolaNumeruIKodu, .Sprawdzenie = PoprawnyKod}, ZapisKodu); }

@@ -1,0 +1,167 @@
+// The barcode programs' own helpers.
+#include "programs/goods/kody.h"
+
+#include <cstdio>
+
+#include "frame/bledy.h"
+#include "frame/logi.h"
+#include "frame/linie.h"
+#include "frame/skladnia.h"
+#include "frame/sysproc.h"
+#include "frame/xorpro.h"
+#include "link/identyf.h"
+#include "link/parametr.h"
+#include "link/rodzaje.h"
+#include "link/sekwencj.h"
+#include "link/tervostx.h"
+
+namespace {
+
+constexpr std::size_t KrotkiKod = 13;
+constexpr std::size_t DlugiKod = 18;
+constexpr char FlagaTekstu[] = "1";
+
+bool TervoSTX() { return TypProtokoluTransmisji == ProtokolTervoSTX; }
+
+// While it lives the output lines are written without the TervoSTX number
+// reformatting.
+class BezPrzeformatowania {
+ public:
+  BezPrzeformatowania() : zapisane_(KonwertowacPlikiDlaProtokoluTervoSTX) { KonwertowacPlikiDlaProtokoluTervoSTX = 0; }
+  ~BezPrzeformatowania() { KonwertowacPlikiDlaProtokoluTervoSTX = zapisane_; }
+  BezPrzeformatowania(const BezPrzeformatowania&) = delete;
+  BezPrzeformatowania& operator=(const BezPrzeformatowania&) = delete;
+
+ private:
+  uint8_t zapisane_;
+};
+
+}  // namespace
+
+int FormatowanieNapisuKodKreskowyDoPliku(Napis& tekst, bool dlugaForma) {
+  Napis kopia = tekst;
+  UsuniecieSpacjiNaPoczatkuIKoncuNapisu(kopia);
+  LiczbaOsmiobajtowa liczba{};
+  if (!PoprawnaLiczbaOsmiobajtowa(kopia.Widok(), liczba)) return static_cast<int>(tekst.size());
+  // The generation's query may fail; the text then stays and so does the error.
+  const uint8_t blad = NumerBledu;
+  if (!UstalonoGeneracje()) {
+    if (blad == 0) NumerBledu = 0;
+    return static_cast<int>(tekst.size());
+  }
+  const std::size_t szerokosc = dlugaForma && KasaIIGeneracji() ? DlugiKod : KrotkiKod;
+  Napis wynik;
+  for (std::size_t n = kopia.size(); n < szerokosc; ++n) wynik.Dolacz('0');
+  wynik.Dolacz(kopia.Widok());
+  tekst = wynik;
+  return static_cast<int>(tekst.size());
+}
+
+bool ZapisanoLinieKodu(uint32_t plu, std::string_view kod) {
+  Napis linia;
+  char b[16];
+  std::snprintf(b, sizeof b, "%05u\t", plu);
+  linia.Dolacz(b);
+  linia.Dolacz(kod);
+  const BezPrzeformatowania tekstyKodow;
+  if (ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, linia.c_str())) return true;
+  UstawienieBleduJesliBrak(17);
+  return false;
+}
+
+bool UstalonoKodZWiersza(const Wiersz& w, uint32_t pole, KodZWiersza& kod) {
+  Napis flaga, pole2;
+  const bool jakNapisano = TervoSTX() && w.PoleTekstowe(pole + 1, flaga) && flaga.Widok() == FlagaTekstu;
+  // The barcode field last, so that a refusal names it.
+  if (!w.PoleTekstowe(pole, pole2) || !PoprawnaLiczbaOsmiobajtowa(pole2.Widok(), kod.Liczba)) return false;
+  if (jakNapisano) kod.Tekst = pole2;
+  else KonwersjaLiczbyOsmiobajtowejNaString(kod.Liczba, kod.Tekst);
+  if (kod.Tekst.size() <= KrotkiKod) return true;
+  return kod.Tekst.size() <= DlugiKod && KasaIIGeneracji();
+}
+
+void NrPLUStarszymBajtemNajpierw(uint32_t plu, uint8_t od) {
+  BajtyDoPoslania[od] = BajtZLiczby(2, plu);
+  BajtyDoPoslania[od + 1] = BajtZLiczby(1, plu);
+}
+
+void KodDoWyslania(const LiczbaOsmiobajtowa& kod, uint8_t od, uint8_t n) {
+  for (uint8_t i = 0; i < n; ++i) BajtyDoPoslania[od + i] = kod[i];
+}
+
+void WartoscPola(const Poddana& p, TFraMeString* cel) {
+  const Napis t(p.Tekst);
+  CStringToFrameString(t.c_str(), p.Litera, cel, p.PoleWejscia);
+}
+
+void PoleZPoddanych(char litera, std::span<const Poddana> poddane, TFraMeString* cel) {
+  ResetFrameString(cel);
+  TFraMeString czesc;
+  for (const Poddana& p : poddane) {
+    WartoscPola(p, &czesc);
+    ConcatTFraMeStrings(cel, ZnakRS, {&czesc});
+  }
+  cel->dsc = litera;
+  cel->present = 1;
+}
+
+bool WykonanoZadanieZPolem(const char* mnemonik, const Poddana& pole) {
+  TFraMeString p;
+  WartoscPola(pole, &p);
+  if (NumerBledu) return false;
+  return WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, mnemonik, {&p});
+}
+
+bool LiczbaZOdpowiedzi(const TFraMeString& zrodlo, bool poddana, char litera, uint32_t* wynik) {
+  TFraMeString p;
+  const bool jest = poddana ? GetSubfieldFromFieldByDSC(zrodlo, litera, 1, 1, &p)
+                            : GetFieldFromSectionByDSC(zrodlo, litera, 1, 1, &p);
+  if (!jest) return false;
+  std::string_view t = p.Widok();
+  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+  return LiczbaDziesietna(t, wynik);
+}
+
+namespace {
+
+constexpr uint8_t Przedrostkow = 6;
+constexpr std::size_t DlugoscPrzedrostka = 2;
+
+}  // namespace
+
+void LiniaPrzedrostkowESC(Napis& linia) {
+  linia.Wyczysc();
+  for (uint8_t n = 1; n <= Przedrostkow; ++n) {
+    Napis p;
+    p.Dolacz(static_cast<char>(BajtyOdebrane[2 * n - 1]));
+    p.Dolacz(static_cast<char>(BajtyOdebrane[2 * n]));
+    ZastapienieZnakowSterujacych(p);
+    if (n > 1) linia.Dolacz('\t');
+    linia.Dolacz(p.Widok());
+  }
+}
+
+bool PrzedrostkiESCZWiersza(const Wiersz& w) {
+  for (uint8_t n = 1; n <= Przedrostkow; ++n) {
+    Napis p;
+    if (!w.PoleTekstowe(n, p) || p.size() != DlugoscPrzedrostka) return false;
+    BajtyDoPoslania[2 * n - 1] = static_cast<uint8_t>(p[0]);
+    BajtyDoPoslania[2 * n] = static_cast<uint8_t>(p[1]);
+  }
+  return true;
+}
+
+void OdczytPrzedrostkowESC(uint8_t kod, uint8_t nConfirm, uint8_t nAnswer) {
+  JedenRekordDoLinii({}, [=](Napis& linia) {
+    PoslanieSekwencjiSterujacej(kod, nConfirm, 0, nAnswer);
+    if (NumerBledu) return false;
+    LiniaPrzedrostkowESC(linia);
+    return true;
+  });
+}
+
+void ZapisPrzedrostkowESC(uint8_t kod, uint8_t nConfirm, uint8_t nAnswer) {
+  PierwszaLiniaDoZapisu({.Sprawdzenie = [](Wiersz& w) { return PrzedrostkiESCZWiersza(w); }},
+                        [=](const Wiersz&) { PoslanieSekwencjiSterujacej(kod, nConfirm, 2 * Przedrostkow, nAnswer); });
+}

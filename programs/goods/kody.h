@@ -1,0 +1,93 @@
+// The barcode programs' own helpers: the barcode text of an output line,
+// the barcode of an input line, the bytes of a barcode and of a PLU in the
+// TervoESC sequences of the additional barcodes, and the TervoSTX fields.
+//
+// Barcodes are 8-byte unsigned numbers, lowest byte first; in files they
+// are decimal texts of at most 18 digits (13 on a register whose type code
+// is 99 or below).  The additional-barcode sequences carry the PLU high
+// byte first, unlike the barcode and the page number.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "frame/konwers.h"
+#include "frame/napis.h"
+#include "link/tervostx.h"
+#include "programs/petle.h"
+
+// In place: a text that is a barcode number (digits and spaces, an empty
+// text 0) is trimmed and padded with "0" on the left to 13 characters, or to
+// 18 with `dlugaForma` on a second-generation register; any other text, or
+// one on a device whose generation cannot be established, stays as it is.
+// A longer number is not cut.  Returns the length.
+int FormatowanieNapisuKodKreskowyDoPliku(Napis& tekst, bool dlugaForma);
+
+// The line "PLU TAB barcode": the PLU padded with "0" to five digits, the
+// barcode as given.  Barcodes are texts: the TervoSTX number reformatting
+// of output lines leaves them as they are.  17 when the line cannot be
+// written.
+bool ZapisanoLinieKodu(uint32_t plu, std::string_view kod);
+
+// The barcode of an input line: field `pole` the barcode (decimal digits,
+// spaces passed over, below 2^64), field `pole` + 1 the optional text flag.
+// The text sent is the decimal form of the number, or under TervoSTX with
+// the flag exactly "1" the field as written; it may have at most 13
+// characters, 18 on a second-generation register.  The report names the
+// barcode field when the line fails.
+struct KodZWiersza {
+  LiczbaOsmiobajtowa Liczba{};
+  Napis Tekst;
+};
+bool UstalonoKodZWiersza(const Wiersz& w, uint32_t pole, KodZWiersza& kod);
+
+// The PLU high byte first into BajtyDoPoslania[od], [od + 1].
+void NrPLUStarszymBajtemNajpierw(uint32_t plu, uint8_t od);
+// The barcode's n lowest bytes, lowest first, from BajtyDoPoslania[od].
+void KodDoWyslania(const LiczbaOsmiobajtowa& kod, uint8_t od, uint8_t n);
+
+// TervoSTX.  A value, and a field made of sub-fields joined by RS (an
+// empty sub-field goes as its bare letter); the frame builder checks every
+// text and names the input field `PoleWejscia` of a refused one.
+struct Poddana {
+  char Litera;
+  std::string_view Tekst;
+  uint8_t PoleWejscia = 0;
+};
+void WartoscPola(const Poddana& p, TFraMeString* cel);
+void PoleZPoddanych(char litera, std::span<const Poddana> poddane, TFraMeString* cel);
+// A request with one field of a text.
+bool WykonanoZadanieZPolem(const char* mnemonik, const Poddana& pole);
+// Field `litera` of the answer, once, as decimal digits (spaces around them
+// allowed) that fit 32 bits; in `zrodlo` (a field) as a sub-field.
+bool LiczbaZOdpowiedzi(const TFraMeString& zrodlo, bool poddana, char litera, uint32_t* wynik);
+
+// ---- The prefix table.  TervoESC keeps six prefixes of any two bytes,
+// prefix n in bytes 2n-1 and 2n; the prefix line joins them by TAB.
+
+// The line of the six prefixes in BajtyOdebrane[1..12]; control bytes
+// become spaces, so that the line keeps its six fields.
+void LiniaPrzedrostkowESC(Napis& linia);
+// Fields 1 to 6 of the line, each exactly two characters, into
+// BajtyDoPoslania[1..12]; false at the first that is not (it is named in
+// the report).
+bool PrzedrostkiESCZWiersza(const Wiersz& w);
+// The one read of a prefix table by sequence `kod` into the line of the
+// output file.
+void OdczytPrzedrostkowESC(uint8_t kod, uint8_t nConfirm, uint8_t nAnswer);
+// The first data line into the table by sequence `kod`.
+void ZapisPrzedrostkowESC(uint8_t kod, uint8_t nConfirm, uint8_t nAnswer);
+
+// TervoSTX: ten prefixes in fields K and L of five sub-fields A to E each,
+// and their places in the prefix line (fields 1 to 10).
+inline constexpr char PolaPrzedrostkowSTX[2] = {'K', 'L'};
+
+struct MiejscePrzedrostkaSTX {
+  uint8_t Pole;  // 0 K, 1 L
+  char Poddana;
+};
+// Line fields 1 to 10.
+inline constexpr MiejscePrzedrostkaSTX KolejnoscPrzedrostkowSTX[10] = {
+    {0, 'A'}, {0, 'B'}, {0, 'C'}, {1, 'A'}, {1, 'B'}, {1, 'C'}, {0, 'D'}, {0, 'E'}, {1, 'D'}, {1, 'E'},
+};
