@@ -1,6 +1,6 @@
 // The driver of the in-process tests of the facilities that no program
 // calls (fiscal-printer tests, periodic report, special keyboard, item
-// memory): it runs the operation skeleton (WykonanieOperacji) with settings
+// memory), for test binaries that carry the line seam: it runs the operation skeleton (WykonanieOperacji) with settings
 // of its own and a work function that calls the steps, against a KONFIG.TXT
 // that names a simulated device on a pseudo-terminal (reached through the
 // port prefix) or over TCP.  Moje_delay is replaced by a counter, so the
@@ -57,10 +57,10 @@ struct Ustawienia {
 class Sterownik {
  public:
   Sterownik(const std::string& profil, Droga droga, const Ustawienia& u = {}, const std::string& skrypt = "")
-      : u_(u),
+      : u_(ZLiniamiPty(u, droga)),
         katalog_(NowyKatalog()),
         sym_(profil, skrypt,
-             u.linie ? std::vector<std::string>{"--lines", (katalog_ / "lines").string()} : std::vector<std::string>{},
+             u_.linie ? std::vector<std::string>{"--lines", (katalog_ / "lines").string()} : std::vector<std::string>{},
              droga == Droga::Tcp) {
     std::string linia;
     if (droga == Droga::Pty) {
@@ -112,6 +112,14 @@ class Sterownik {
   bool Istnieje(const std::string& nazwa) const { return fs::exists(katalog_ / nazwa); }
 
  private:
+  // A pty device always has its line file: the seam that the test binary
+  // carries then gives the modem lines, and a flush of what the library
+  // wrote does not take back bytes the device has not read yet (a real line
+  // has sent them).
+  static Ustawienia ZLiniamiPty(Ustawienia u, Droga d) {
+    if (d == Droga::Pty) u.linie = true;
+    return u;
+  }
   static fs::path NowyKatalog() {
     char wzor[] = "/tmp/tervo-testydf-XXXXXX";
     return mkdtemp(wzor);
