@@ -468,6 +468,45 @@ TEST(Jednostki, ODmowaJednostkiPrzyZapisie) {
   }
 }
 
+// ---- device texts: TAB, CR, LF, NUL become spaces; a NUL is dropped where
+// the name may come back shorter
+
+TEST(TekstyUrzadzenia, ZnakiSterujaceJakoSpacje) {
+  struct Przypadek {
+    const char* opis;
+    const char* program;
+    int typ;
+    bool stx;
+    std::string sekcje;
+    std::size_t linia;    // the output line
+    std::string poczatek;  // how it begins
+  } przypadki[] = {
+      {"a tare name", "RdTares", TypWagi, false, "[tares]\n2 7 A\\tB\\x00C\\rD\\nE\n", 0,
+       "02\tA B C D E" + Spacje(10) + "\t7"},
+      {"a footer text", "RdAllFooters", TypDrukarki, false, "[footers]\n0 0 X\\tY\\x00Z\\r\n", 0,
+       "000\t0\t0\tX Y Z " + Spacje(34) + "\t0\t0\t"},
+      {"a promotion name", "RdPromos", TypKasy, false,
+       "[promos]\n1 01" + [] {
+         std::string r;
+         for (int i = 2; i <= 38; ++i) r += " 00";
+         return r + " 41 09 42 00 43 0D 0A 44 20 20 20 20 20 20 20 20 20 20";
+       }() + "\n",
+       0, "01\tA BC  D" + Spacje(10) + "\t1\t"},
+      {"a TervoSTX unit name", "RdUnits", TypKasy, true, "[units]\n1 a\\tb\n", 0, "1\ta b "},
+      {"a TervoESC unit name", "RdUnits", TypKasy, false, "[units]\n1 a\\tb\\x00\n", 0, "01\ta b\t"},
+  };
+  for (const auto& p : przypadki) {
+    SCOPED_TRACE(p.opis);
+    Shop s;
+    auto& dev = Podlacz(s, {.typ = p.typ, .stx = p.stx, .dodatki = "footer_count 1\nstx_units 1\n", .sekcje = p.sekcje});
+    ASSERT_EQ(Uruchom(s, p.program).status, 0) << s.Report();
+    dev.Stop();
+    auto w = Wyjscie(s);
+    ASSERT_GT(w.size(), p.linia);
+    EXPECT_EQ((w[p.linia] + "\t").substr(0, p.poczatek.size()), p.poczatek);
+  }
+}
+
 // ---- bad input lines: error 11, nothing sent for the line, the lines before done
 
 TEST(ZleLinieTar, JednaTablica) {
