@@ -259,6 +259,36 @@ TEST(Stopki, OdmowaDrugiejLiniiZostawiaPierwsza) {
   EXPECT_EQ(dev.State().Lines("footers").at(0), "8 0 nowa" + std::string(35, ' ') + "\\s");
 }
 
+TEST(Stopki, OdmowyIAwarieKoncza) {
+  struct Przypadek {
+    const char* opis;
+    const char* program;
+    Linie dane;
+    std::string skrypt;
+    int wynik;
+    const char* kod;
+    int ile;
+  } przypadki[] = {
+      {"208 of a listed footer", "RdFooters", {"1", "12", "2"}, "", 208, "2B", 5},
+      {"208 of a listed footer", "DelFooters", {"1", "12", "2"}, "", 208, "2A", 5},
+      {"105 of a listed goods", "DelFooterLinks", {"1", "101", "2"}, "", 105, "1E", 2},
+      {"another refusal ends the walk", "RdAllFooters", {}, "esc=2B/6 status 2\n", 102, "2B", 6},
+      {"another refusal ends the walk", "DelAllFooterLinks", {}, "esc=1E/3 status 2\n", 102, "1E", 3},
+      {"a time-out ends the walk", "RdAllFooterLinks", {}, "esc=1F/3 silent\n", 64, "1F", 3},
+  };
+  for (const auto& p : przypadki) {
+    SCOPED_TRACE(std::string(p.opis) + " " + p.program);
+    Shop s;
+    auto& dev = Podlacz(s, {.typ = TypDrukarki, .skrypt = p.skrypt, .czas = 1});
+    EXPECT_EQ(Uruchom(s, p.program, p.dane).status, p.wynik) << s.Report();
+    dev.Stop();
+    EXPECT_EQ(Sekwencje(dev, p.kod), p.ile) << dev.Exchanges();
+    if (std::string(p.program) == "RdAllFooterLinks") {
+      EXPECT_EQ(Wyjscie(s), (Linie{"0001\t000", "0002\t000"}));
+    }
+  }
+}
+
 // ---- goods-footer links
 
 TEST(WiazaniaStopek, WTamIZPowrotemIPrzejscia) {
