@@ -310,7 +310,8 @@ TEST(WiazaniaStopek, WTamIZPowrotemIPrzejscia) {
   ASSERT_EQ(Uruchom(s, "WrFooterLinks", {"3\t9"}).status, 0) << s.Report();
   ASSERT_EQ(Uruchom(s, "DelAllFooterLinks").status, 0) << s.Report();
   dev.Stop();
-  for (const auto& l : dev.State().Lines("footer_links")) EXPECT_TRUE(l.empty()) << l;
+  auto stan = dev.State();
+  for (const auto& l : stan.Lines("footer_links")) EXPECT_TRUE(l.empty()) << l;
   EXPECT_TRUE(Wyslano(dev, "1E", "04 00 FF"));
 }
 
