@@ -113,14 +113,17 @@ unsigned Word(const std::string& rest, std::string* after = nullptr) {
 
 // ---- Passing a sequence on -------------------------------------------------------
 
-// While a sequence is passed on, this family's table is not consulted.
+// While a sequence is passed on (found and run elsewhere), this family's
+// table is not consulted: a handler elsewhere that passes it on in turn
+// does not come back here.
 bool passingOn = false;
 
 void PassOn(EscCtx& c) {
-  passingOn = true;
-  const EscEntry* e = FindEsc(c.Code());
-  passingOn = false;
-  if (e) return e->run(c);
+  struct Passing {
+    Passing() { passingOn = true; }
+    ~Passing() { passingOn = false; }
+  } passing;
+  if (const EscEntry* e = FindEsc(c.Code())) return e->run(c);
   const std::uint8_t code = c.Code();
   c.S().Log().Note("sequence " + HexOf(&code, 1) + " unknown to this device");
   c.Refuse();
