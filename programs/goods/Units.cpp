@@ -83,9 +83,8 @@ bool OdczytanoJednostkeSTX(uint32_t n) {
 void ZapisJednostkiSTX(const uint8_t* obraz) {
   TFraMeString g, h;
   NumerDoPola(obraz[0], 'G', &g);
-  const std::string_view nazwa(reinterpret_cast<const char*>(obraz + 1), ZnakowNazwy);
   char tekst[ZnakowNazwy + 1] = {};
-  std::memcpy(tekst, nazwa.data(), ZnakowNazwy);
+  std::memcpy(tekst, obraz + 1, ZnakowNazwy);
   // A name holding a frame control byte is refused here, before anything
   // is sent (error 11 naming field 2).
   CStringToFrameString(tekst, 'H', &h, 2);
