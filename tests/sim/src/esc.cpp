@@ -17,6 +17,7 @@
 #include "reports.h"
 #include "links.h"
 #include "sales.h"
+#include "tares.h"
 
 namespace tsim {
 
@@ -433,6 +434,7 @@ const Sub89Entry* FindSub89(std::uint8_t sub) {
 }
 
 const EscEntry* FindEsc(std::uint8_t code) {
+  if (const EscEntry* t = FindTaresEsc(code)) return t;  // passes on what its kind does not mean
   if (const EscEntry* g = FindGoodsEsc(code)) return g;
   if (const EscEntry* b = FindBarcodesEsc(code)) return b;
   if (const EscEntry* e = FindCashierEsc(code)) return e;

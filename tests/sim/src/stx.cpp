@@ -12,6 +12,7 @@
 #include "goods.h"
 #include "reports.h"
 #include "sales.h"
+#include "tares.h"
 
 namespace tsim {
 
@@ -190,6 +191,7 @@ const StxEntry* FindStx(const std::string& mnemonic) {
     if (mnemonic == e.mnemonic) return &e;
   if (const StxEntry* e = FindSalesStx(mnemonic)) return e;
   if (const StxEntry* e = FindBufferOrFiscalStx(mnemonic)) return e;
+  if (const StxEntry* e = FindTaresStx(mnemonic)) return e;
   return nullptr;
 }
 
