@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "cashiers.h"
+#include "discounts.h"
 #include "opsp.h"
 #include "sim.h"
 #include "goods.h"
@@ -436,6 +437,7 @@ bool NeedsAuthorisation(Session& s, std::uint8_t code) {
 const Sub89Entry* FindSub89(std::uint8_t sub) {
   // Families add their sub-tables here, before the device's own.
   if (const Sub89Entry* e = FindCashierSub89(sub)) return e;
+  if (const Sub89Entry* e = FindDiscountsSub89(sub)) return e;
   for (const auto& e : kSub89Table)
     if (e.sub == sub) return &e;
   return nullptr;
@@ -450,6 +452,7 @@ const EscEntry* FindEsc(std::uint8_t code) {
   if (const EscEntry* e = FindSalesEsc(code)) return e;
   if (const EscEntry* e = FindBufferOrFiscalEsc(code)) return e;
   if (const EscEntry* e = FindLinksEsc(code)) return e;
+  if (const EscEntry* e = FindDiscountsEsc(code)) return e;
   return nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cashiers.h"
+#include "discounts.h"
 #include "opsp.h"
 #include "sim.h"
 #include "goods.h"
@@ -183,6 +184,7 @@ const StxEntry* FindStx(const std::string& mnemonic) {
     if (mnemonic == e.mnemonic) return &e;
   if (const StxEntry* e = FindSalesStx(mnemonic)) return e;
   if (const StxEntry* e = FindBufferOrFiscalStx(mnemonic)) return e;
+  if (const StxEntry* e = FindDiscountsStx(mnemonic)) return e;
   return nullptr;
 }
 
