@@ -78,7 +78,7 @@ bool OdczytanoProcentyGrupy(uint32_t n) {
   return true;
 }
 
-constexpr Pole PolaProcentow[] = {Pole::Byte, Pole::Tekst, Pole::Tekst};
+constexpr Pole PoleGrupy[] = {Pole::Byte};
 
 // Fields 2 and 3 as PoprawnyNapisTypuProcent leaves them.
 bool ProcentyZLinii(const Wiersz& w, Napis& rabat, Napis& narzut) {
@@ -105,7 +105,7 @@ void Praca_RdGroupDiscounts() {
 }
 
 void Praca_WrGroupDiscounts() {
-  OpisPetli opis{.Pola = PolaProcentow, .Sprawdzenie = SprawdzenieProcentow};
+  OpisPetli opis{.Pola = PoleGrupy, .Sprawdzenie = SprawdzenieProcentow};
   if (RozmowaTervoSTX()) opis.Reguly = BrakPolaRabatu;
   PetlaPoLiniach(opis, [](const Wiersz& w) {
     Napis rabat, narzut;
