@@ -26,35 +26,58 @@ std::string Word(std::string_view v) {
   return out;
 }
 
-// "N key=value ..." lines of a section, by number.
+// "N key=value ..." lines of a section, by number: read from the state
+// once, and a record's line rewritten in place after a change.
 using Record = std::map<std::string, std::string>;
-std::map<unsigned, Record> ReadRecords(Session& s, const char* section) {
-  std::map<unsigned, Record> all;
-  if (const auto* lines = s.Fx().FindLines(section))
-    for (const auto& l : *lines) {
-      std::istringstream in(l);
-      std::string w;
-      if (!(in >> w)) continue;
-      auto n = ParseNumber(w);
-      if (!n || *n < 0 || *n > 255) continue;
-      Record& r = all[static_cast<unsigned>(*n)];
-      while (in >> w) {
-        std::size_t eq = w.find('=');
-        if (eq != std::string::npos) r[w.substr(0, eq)] = Unescape(w.substr(eq + 1));
-      }
-    }
-  return all;
+
+std::string Encode(unsigned n, const Record& r) {
+  std::string l = std::to_string(n);
+  for (const auto& [k, v] : r) l += " " + k + "=" + Word(v);
+  return l;
 }
 
-void SaveRecords(Session& s, const char* section, const std::map<unsigned, Record>& all) {
-  auto& lines = s.Fx().Lines(section);
-  lines.clear();
-  for (const auto& [n, r] : all) {
-    std::string l = std::to_string(n);
-    for (const auto& [k, v] : r) l += " " + k + "=" + Word(v);
-    lines.push_back(l);
+class Records {
+ public:
+  Records(Session& s, const char* section) : s_(s), section_(section) {
+    if (const auto* lines = s.Fx().FindLines(section))
+      for (std::size_t i = 0; i < lines->size(); ++i) {
+        std::istringstream in((*lines)[i]);
+        std::string w;
+        if (!(in >> w)) continue;
+        auto n = ParseNumber(w);
+        if (!n || *n < 0 || *n > 255) continue;
+        Record& r = all_[static_cast<unsigned>(*n)];
+        line_[static_cast<unsigned>(*n)] = i;
+        while (in >> w) {
+          std::size_t eq = w.find('=');
+          if (eq != std::string::npos) r[w.substr(0, eq)] = Unescape(w.substr(eq + 1));
+        }
+      }
   }
-}
+  // The record of n (empty when the state has none).
+  const Record& Of(unsigned n) {
+    static const Record kNone;
+    auto it = all_.find(n);
+    return it == all_.end() ? kNone : it->second;
+  }
+  Record& Change(unsigned n) { return all_[n]; }
+  void Save(unsigned n) {
+    auto& lines = s_.Fx().Lines(section_);
+    auto it = line_.find(n);
+    if (it == line_.end() || it->second >= lines.size()) {
+      line_[n] = lines.size();
+      lines.push_back(Encode(n, all_[n]));
+    } else {
+      lines[it->second] = Encode(n, all_[n]);
+    }
+  }
+
+ private:
+  Session& s_;
+  const char* section_;
+  std::map<unsigned, Record> all_;
+  std::map<unsigned, std::size_t> line_;
+};
 
 std::string Get(const Record& r, const char* key, const char* def) {
   auto it = r.find(key);
@@ -110,7 +133,10 @@ void CmdRatesWrite(StxCtx& c) {  // YAW: b.B the markup
 
 // ---- Groups.
 
-constexpr const char* kGroups = "groups";
+Records& Groups(Session& s) {
+  static Records store(s, "groups");
+  return store;
+}
 
 unsigned GroupMax(Session& s) { return static_cast<unsigned>(s.Fx().Int("group_max", 99)); }
 bool GroupPercents(Session& s) { return s.Fx().Flag("group_percents", false); }
@@ -120,8 +146,7 @@ void SeqGroupRead(EscCtx& c) {  // C7h [n]: 19 name bytes
   Bytes d;
   if (!c.Confirm() || !c.Data(1, d)) return;
   if (GroupBeyond(c.S(), d[0])) return c.Answer(kStatusNoGroup);
-  auto all = ReadRecords(c.S(), kGroups);
-  std::string name = all.count(d[0]) ? Get(all[d[0]], "n", "") : "";
+  std::string name = Get(Groups(c.S()).Of(d[0]), "n", "");
   name.resize(kNameLen, ' ');
   c.Answer(0, Bytes(name.begin(), name.end()));
 }
@@ -130,9 +155,8 @@ void SeqGroupWrite(EscCtx& c) {  // C6h [n, 19 name bytes]
   Bytes d;
   if (!c.Confirm() || !c.Data(1 + kNameLen, d)) return;
   if (GroupBeyond(c.S(), d[0])) return c.Answer(kStatusNoGroup);
-  auto all = ReadRecords(c.S(), kGroups);
-  all[d[0]]["n"] = std::string(d.begin() + 1, d.end());
-  SaveRecords(c.S(), kGroups, all);
+  Groups(c.S()).Change(d[0])["n"] = std::string(d.begin() + 1, d.end());
+  Groups(c.S()).Save(d[0]);
   c.Answer(0);
 }
 
@@ -141,10 +165,10 @@ void Sub89Percent(EscCtx& c, const char* key, bool write) {
   Bytes d;
   if (!c.Data(write ? 2 : 1, d)) return;
   if (GroupBeyond(c.S(), d[0])) return c.Answer(kStatusNoGroup);
-  auto all = ReadRecords(c.S(), kGroups);
-  if (!write) return c.Answer(0, {all.count(d[0]) ? ByteOf(Get(all[d[0]], key, "0")) : std::uint8_t{0}});
-  all[d[0]][key] = std::to_string(d[1]);
-  SaveRecords(c.S(), kGroups, all);
+  Records& all = Groups(c.S());
+  if (!write) return c.Answer(0, {ByteOf(Get(all.Of(d[0]), key, "0"))});
+  all.Change(d[0])[key] = std::to_string(d[1]);
+  all.Save(d[0]);
   c.Answer(0);
 }
 void Sub89DiscountRead(EscCtx& c) { Sub89Percent(c, "c", false); }
@@ -165,8 +189,7 @@ std::optional<unsigned> StxGroup(StxCtx& c) {
 void CmdGroupRead(StxCtx& c) {  // YDR: I, J and the percents and flags kept
   auto n = StxGroup(c);
   if (!n) return;
-  auto all = ReadRecords(c.S(), kGroups);
-  const Record r = all.count(*n) ? all[*n] : Record{};
+  const Record& r = Groups(c.S()).Of(*n);
   std::vector<std::string> f = {"I" + std::to_string(*n), "J" + Get(r, "n", "")};
   if (GroupPercents(c.S()))
     for (const auto& [key, def] : {std::pair{"c", "0.0"}, {"d", "0.0"}, {"t", "0"}, {"u", "0"}})
@@ -180,12 +203,11 @@ void CmdGroupWrite(StxCtx& c) {  // YDW: the fields sent, the others stay
   const bool percents = GroupPercents(c.S());
   for (char k : {'c', 'd', 't', 'u'})
     if (c.Field(k) && !percents) return c.Refuse(kStxUnknownField, {std::string(1, k)});
-  auto all = ReadRecords(c.S(), kGroups);
-  Record& r = all[*n];
+  Record& r = Groups(c.S()).Change(*n);
   if (auto j = c.Field('J')) r["n"] = *j;
   for (char k : {'c', 'd', 't', 'u'})
     if (auto v = c.Field(k)) r[std::string(1, k)] = *v;
-  SaveRecords(c.S(), kGroups, all);
+  Groups(c.S()).Save(*n);
   c.Reply({});
 }
 
@@ -260,7 +282,10 @@ void SeqCardTable(EscCtx& c) {  // FBh [01h, p-1] read, [02h, p-1, 28 bytes] wri
 
 // ---- Cards, TervoSTX.
 
-constexpr const char* kStxCards = "stx_cards";
+Records& StxCards(Session& s) {
+  static Records store(s, "stx_cards");
+  return store;
+}
 
 std::optional<unsigned> StxPosition(StxCtx& c) {
   auto p = StxNumber(c.Field('A'), 1, static_cast<unsigned>(c.S().Fx().Int("stx_card_positions", 11)));
@@ -271,8 +296,7 @@ std::optional<unsigned> StxPosition(StxCtx& c) {
 void CmdCardRead(StxCtx& c) {  // CCR: A to H
   auto p = StxPosition(c);
   if (!p) return;
-  auto all = ReadRecords(c.S(), kStxCards);
-  const Record r = all.count(*p) ? all[*p] : Record{};
+  const Record& r = StxCards(c.S()).Of(*p);
   auto values = SplitAt(Get(r, "H", ""), ',');
   values.resize(kStxValues);
   std::string h = "H";
@@ -287,8 +311,7 @@ void CmdCardWrite(StxCtx& c) {  // CCW: the fields sent, the register checks the
   if (!p) return;
   for (const auto& [k, hi] : {std::pair{'B', 23u}, {'D', 23u}, {'E', 6u}, {'F', 23u}, {'G', 1u}})
     if (c.Field(k) && !StxNumber(c.Field(k), 0, hi)) return c.Refuse(kStxRefusedField, {std::string(1, k)});
-  auto all = ReadRecords(c.S(), kStxCards);
-  Record& r = all[*p];
+  Record& r = StxCards(c.S()).Change(*p);
   for (char k : {'B', 'C', 'D', 'E', 'F', 'G'})
     if (auto v = c.Field(k)) r[std::string(1, k)] = *v;
   if (auto h = c.Field('H')) {
@@ -298,7 +321,7 @@ void CmdCardWrite(StxCtx& c) {  // CCW: the fields sent, the register checks the
         values[static_cast<std::size_t>(part[0] - 'a')] = PointFor(part.substr(1));
     r["H"] = JoinFields(values, ',');
   }
-  SaveRecords(c.S(), kStxCards, all);
+  StxCards(c.S()).Save(*p);
   c.Reply({});
 }
 
