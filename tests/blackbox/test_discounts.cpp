@@ -465,7 +465,7 @@ std::string LiniaKarty(const std::string& poz, unsigned b, const std::string& te
 TEST(KartyESC, PozycjeZPustaPosrodku) {
   Shop s;
   auto& dev = Podlacz(s, {.profil = "card_positions 5\n",
-                          .sekcje = "[confbytes]\n03 01 40 03\n[cards]\n1 " + KartaHex(1, "A B", 3, 2, 10) + "\n2 " +
+                          .sekcje = "[confbytes]\n03 01 E5 03\n[cards]\n1 " + KartaHex(1, "A B", 3, 2, 10) + "\n2 " +
                                         KartaHex(2, "1.5", 3, 6, 20, 2) + "\n4 " + KartaHex(4, "KARTA4", 6, 0, 0, 3) +
                                         "\n"});
   RunResult r = Uruchom(s, "RdAllDiscCards");
@@ -486,7 +486,7 @@ TEST(KartyESC, PozycjeZPustaPosrodku) {
   ASSERT_EQ(r.status, 0) << s.Report();
   EXPECT_EQ(Wyjscie(s), (Linie{nowe[0], nowe[1], wszystkie[2]}));
   dev.Stop();
-  EXPECT_EQ(LiniaStanu(dev, "confbytes", "03"), "03 01 10 03");
+  EXPECT_EQ(LiniaStanu(dev, "confbytes", "03"), "03 01 B5 03");
   EXPECT_EQ(LiniaStanu(dev, "cards", "2"), "2 " + KartaHex(8, "Z", 1, 5, 40, 3));
   EXPECT_EQ(LiniaStanu(dev, "cards", "1"), "1 " + KartaHex(9, "XY", 2, 1, 30));
 }
