@@ -107,6 +107,10 @@ void PetlaPoLiniach(const OpisPetli& opis, const KrokWiersza& krok) {
     if (opis.TylkoPierwsza) return;
   }
   if (NumerBledu) return;
+  if (numerLinii == 0 && opis.BladBezPierwszejLinii != 0) {
+    UstawienieBledu(opis.BladBezPierwszejLinii);
+    return;
+  }
   if (zlyFormat) UstawienieBledu(BladZlegoFormatu);
   else if (numerLinii == 0) UstawienieBledu(BladBrakuDanych);
 }

@@ -92,6 +92,10 @@ struct OpisPetli {
   bool (*Sprawdzenie)(Wiersz& w) = nullptr;
   // Only the first data line is taken (the programs that set one record).
   bool TylkoPierwsza = false;
+  // The error of an input that holds no good first data line: neither a
+  // data line nor a malformed one before the first; 0: 10 for none, 11
+  // after a malformed line.
+  uint8_t BladBezPierwszejLinii = 0;
 };
 
 // For each data line in order: error 11; the typed fields (and the further

@@ -249,6 +249,23 @@ TEST_F(Petle, PierwszaLiniaTylko) {
   }
 }
 
+TEST_F(Petle, PierwszaLiniaZWlasnymBledemBrakuLinii) {
+  // The program's own error for an input without a first data line; a
+  // first line that fails its fields stays 11.
+  constexpr Pole pola[] = {Pole::Byte};
+  const struct {
+    std::vector<std::string> linie;
+    uint8_t wynik;
+  } przypadki[] = {{{}, 11}, {{"256"}, 11}, {{"7"}, 0}};
+  for (const auto& p : przypadki) {
+    towary_testy::Pliki pliki;
+    pliki.Wejscie(p.linie);
+    WyczyszczenieBleduZRozszerzeniem();
+    PierwszaLiniaDoZapisu({.Pola = pola, .BladBezPierwszejLinii = 11}, [](const Wiersz&) {});
+    EXPECT_EQ(NumerBledu, p.wynik);
+  }
+}
+
 TEST_F(Petle, JedenRekordOdmowaToPustyPlik) {
   const Odmowa koniec208[] = {{208, Skutek::Koniec}};
   for (uint8_t blad : {uint8_t{208}, uint8_t{21}}) {

@@ -9,6 +9,7 @@
 #include "cashiers.h"
 #include "clock.h"
 #include "currencies.h"
+#include "discounts.h"
 #include "opsp.h"
 #include "printer.h"
 #include "hurn.h"
@@ -430,6 +431,7 @@ const Sub89Entry* FindSub89(std::uint8_t sub) {
   if (const Sub89Entry* e = FindCashierSub89(sub)) return e;
   if (const Sub89Entry* e = FindCurrencySub89(sub)) return e;
   if (const Sub89Entry* e = FindClockSub89(sub)) return e;
+  if (const Sub89Entry* e = FindDiscountsSub89(sub)) return e;
   return nullptr;
 }
 
@@ -446,6 +448,7 @@ const EscEntry* FindEsc(std::uint8_t code) {
   if (const EscEntry* e = FindSalesEsc(code)) return e;
   if (const EscEntry* e = FindBufferOrFiscalEsc(code)) return e;
   if (const EscEntry* e = FindLinksEsc(code)) return e;
+  if (const EscEntry* e = FindDiscountsEsc(code)) return e;
   return nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include "cashiers.h"
 #include "clock.h"
 #include "currencies.h"
+#include "discounts.h"
 #include "opsp.h"
 #include "printer.h"
 #include "sim.h"
@@ -192,6 +193,7 @@ const StxEntry* FindStx(const std::string& mnemonic) {
   if (const StxEntry* e = FindSalesStx(mnemonic)) return e;
   if (const StxEntry* e = FindBufferOrFiscalStx(mnemonic)) return e;
   if (const StxEntry* e = FindTaresStx(mnemonic)) return e;
+  if (const StxEntry* e = FindDiscountsStx(mnemonic)) return e;
   return nullptr;
 }
 

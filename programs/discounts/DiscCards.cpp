@@ -1,0 +1,364 @@
+// RdDiscCard, RdAllDiscCards, WrDiscCard, WrAllDiscCards: the register's
+// discount-card definitions, one per card position.  The single-card
+// programs work on position 1 and a line without the position and the two
+// flags; the all-cards programs on every position.  The values are carried
+// through, their meaning is the register's.
+//
+// TervoESC: position 1 has its own sequences (BAh read, B9h write) and its
+// two flags are bits of configuration group 3 (DDh, DCh); position p of 2
+// and above is entry p - 1 of the card table of FBh, its flags in the entry.
+// TervoSTX: "CCR" and "CCW", position in field A; discount values 11 to 16
+// and flag 2 do not travel and read as 0.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "frame/bledy.h"
+#include "frame/linie.h"
+#include "frame/skladnia.h"
+#include "frame/sysproc.h"
+#include "frame/xorpro.h"
+#include "link/parametr.h"
+#include "link/rodzaje.h"
+#include "link/sekwencj.h"
+#include "link/tervostx.h"
+#include "programs/discounts/rabaty.h"
+#include "programs/petle.h"
+#include "programs/program.h"
+#include "programs/sales/urzadzenie.h"
+
+namespace {
+
+// ---- The TervoESC record: 27 bytes, then the flags byte of a table entry.
+constexpr std::size_t BajtowDefinicji = 27;
+constexpr std::size_t BajtowTekstu = 6;
+constexpr std::size_t WartosciRabatu = 16;
+constexpr uint8_t PustaPozycja = 0xFF;
+constexpr uint8_t KodOdczytuPierwszej = 0xBA;
+constexpr uint8_t KodZapisuPierwszej = 0xB9;
+constexpr uint8_t KodTablicyKart = 0xFB;
+constexpr uint8_t OdczytZTablicy = 0x01;
+constexpr uint8_t ZapisDoTablicy = 0x02;
+constexpr uint8_t KodOdczytuGrupy3 = 0xDD;
+constexpr uint8_t KodZapisuGrupy3 = 0xDC;
+// Position 1's flags in byte 2 of configuration group 3.
+constexpr uint8_t MaskaFlagi1 = 0x40;
+constexpr uint8_t MaskaFlagi2 = 0x10;
+
+// ---- TervoSTX.
+constexpr uint32_t PozycjeSTX = 11;
+constexpr std::size_t WartosciSTX = 10;
+constexpr uint32_t NajwiekszaWartoscSTX = 23;
+constexpr uint32_t NajwiekszeE = 6;
+
+constexpr Odmowa KoniecTablicyKart[] = {{208, Skutek::Koniec}};
+
+// A card line's fields, counted in the all-cards line; the single-card line
+// has them one lower and neither position nor flags.
+struct UkladLinii {
+  uint32_t Przesuniecie;  // 0: the all-cards line, 1: the single-card line
+  constexpr uint32_t Pole(uint32_t k) const { return k - Przesuniecie; }
+};
+constexpr UkladLinii LiniaWszystkich{0}, LiniaPojedyncza{1};
+constexpr uint32_t PolePozycji = 1, PoleB = 2, PoleDlugosci = 3, PoleTekstu = 4, PoleD = 5, PoleE = 6, PoleF = 7,
+                   PierwszaWartosc = 8, PoleFlagi1 = 24, PoleFlagi2 = 25;
+
+bool TervoSTXNaV37() { return RozmowaTervoSTX() && KasaV37(); }
+
+// ---- Reading.
+
+// The definition of bytes 1..27 (from `d`) in the line.
+void DefinicjaDoLinii(const uint8_t* d, Napis& linia) {
+  DolaczenieLiczby(linia, d[0]);
+  linia.Dolacz('\t');
+  DolaczenieLiczby(linia, d[1]);
+  linia.Dolacz('\t');
+  // The text is at most its six bytes, whatever the length byte says.
+  const std::size_t dlugosc = d[1] < BajtowTekstu ? d[1] : BajtowTekstu;
+  DolaczenieTekstuUrzadzenia(linia, {reinterpret_cast<const char*>(&d[2]), dlugosc});
+  for (std::size_t k = 2 + BajtowTekstu; k < BajtowDefinicji; ++k) {
+    linia.Dolacz('\t');
+    DolaczenieLiczby(linia, d[k]);
+  }
+}
+
+// One position over TervoESC; false: nothing to write (an error, or an
+// empty position of the all-cards walk).
+bool OdczytanoDefinicjeKartyRabatowej(uint32_t p, bool zPozycja, Napis& linia) {
+  uint8_t flagi = 0;
+  if (p == 1) {
+    if (zPozycja) {
+      PoslanieSekwencjiSterujacej(KodOdczytuGrupy3, 4, 0, 0);
+      if (NumerBledu) return false;
+      flagi = static_cast<uint8_t>(((BajtyOdebrane[2] & MaskaFlagi1) ? 1 : 0) | ((BajtyOdebrane[2] & MaskaFlagi2) ? 2 : 0));
+    }
+    PoslanieSekwencjiSterujacej(KodOdczytuPierwszej, 1 + BajtowDefinicji, 0, 0);
+  } else {
+    BajtyDoPoslania[1] = OdczytZTablicy;
+    BajtyDoPoslania[2] = static_cast<uint8_t>(p - 1);
+    PoslanieSekwencjiSterujacej(KodTablicyKart, 1, 2, 2 + BajtowDefinicji);
+    flagi = BajtyOdebrane[1 + BajtowDefinicji];
+  }
+  if (NumerBledu) return false;
+  const uint8_t* d = &BajtyOdebrane[1];
+  if (zPozycja && d[0] == PustaPozycja) return false;
+  if (zPozycja) {
+    DolaczenieNumeru(linia, p);
+    linia.Dolacz('\t');
+  }
+  DefinicjaDoLinii(d, linia);
+  if (zPozycja) {
+    linia.Dolacz((flagi & 1) ? "\t1" : "\t0");
+    linia.Dolacz((flagi & 2) ? "\t1" : "\t0");
+  }
+  return true;
+}
+
+// A field of the answer, once, a number lo..hi; error 23 otherwise.
+bool LiczbaZOdpowiedzi(char litera, uint32_t hi, uint32_t* v) {
+  TFraMeString p;
+  if (!GetFieldFromSectionByDSC(TF_RamkaOdebrana.data_section, litera, 1, 1, &p) ||
+      !FrameStringContainsIntNumberFromSpecifiedRange(&p, 0, hi, 0, false)) {
+    UstawienieBledu(BladOdpowiedziKasy);
+    return false;
+  }
+  *v = p.value;
+  return true;
+}
+
+// A discount value as read: cut at the point when every digit after it is
+// 0 (5.0 and 5.00 give 5), a remaining point as a comma (5.05 gives 5,05).
+void WartoscSTXDoLinii(std::string_view t, Napis& linia) {
+  Napis w;
+  DolaczenieTekstuUrzadzenia(w, t);
+  const auto kropka = w.Widok().find('.');
+  if (kropka != std::string_view::npos && w.Widok().find_first_not_of('0', kropka + 1) == std::string_view::npos)
+    w.Skroc(kropka);
+  KonwertowaniePojedynczegoNapisuMiedzyProtokolamiTransmisji(w, ProtokolTervoSTX, 0xFFFF);
+  linia.Dolacz(w.Widok());
+}
+
+// "CCR" for position p into the line (with the position and flags for the
+// all-cards line).
+bool OdczytanoKarteSTX(uint32_t p, bool zPozycja, Napis& linia) {
+  if (NumerBledu) return false;
+  TFraMeString a;
+  NumerDoPolaRamki(p, 'A', &a);
+  if (!WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, "CCR", {&a})) return false;
+  uint32_t b = 0, d = 0, e = 0, f = 0, g = 0;
+  TFraMeString c, h, wartosci[WartosciSTX];
+  if (!LiczbaZOdpowiedzi('B', NajwiekszaWartoscSTX, &b)) return false;
+  if (!GetFieldFromSectionByDSC(TF_RamkaOdebrana.data_section, 'C', 1, 1, &c)) return false;
+  if (!LiczbaZOdpowiedzi('D', NajwiekszaWartoscSTX, &d) || !LiczbaZOdpowiedzi('E', NajwiekszeE, &e) ||
+      !LiczbaZOdpowiedzi('F', NajwiekszaWartoscSTX, &f))
+    return false;
+  if (zPozycja && !LiczbaZOdpowiedzi('G', 1, &g)) return false;
+  if (!GetFieldFromSectionByDSC(TF_RamkaOdebrana.data_section, 'H', 1, 1, &h)) return false;
+  for (std::size_t k = 0; k < WartosciSTX; ++k)
+    if (!GetSubfieldFromFieldByDSC(h, static_cast<char>('a' + k), 1, 1, &wartosci[k])) return false;
+  NumerBledu = 0;
+  // The text as received (its control bytes as spaces, zero bytes left
+  // out), its length the length written.
+  Napis tekst;
+  DolaczenieTekstuUrzadzenia(tekst, c.Widok());
+  if (zPozycja) {
+    DolaczenieNumeru(linia, p);
+    linia.Dolacz('\t');
+  }
+  for (uint32_t v : {b, static_cast<uint32_t>(tekst.size())}) {
+    DolaczenieLiczby(linia, v);
+    linia.Dolacz('\t');
+  }
+  linia.Dolacz(tekst.Widok());
+  for (uint32_t v : {d, e, f}) {
+    linia.Dolacz('\t');
+    DolaczenieLiczby(linia, v);
+  }
+  linia.Dolacz('\t');
+  for (const auto& w : wartosci) {
+    WartoscSTXDoLinii(w.Widok(), linia);
+    linia.Dolacz('\t');
+  }
+  for (std::size_t k = WartosciSTX; k < WartosciRabatu; ++k) linia.Dolacz("0\t");
+  if (zPozycja) {
+    DolaczenieLiczby(linia, g);
+    linia.Dolacz("\t0");
+  }
+  // The numbers are in the file form already; the text stays as received.
+  KonwertowacPlikiDlaProtokoluTervoSTX = 0;
+  return true;
+}
+
+// ---- Writing.
+
+struct KartaESC {
+  uint8_t Pozycja = 0;
+  uint8_t Definicja[BajtowDefinicji]{};
+  uint8_t Flaga1 = 0, Flaga2 = 0;
+};
+
+bool BajtZLinii(const Wiersz& w, uint32_t k, uint32_t hi, uint8_t* b) {
+  Napis t;
+  return w.PoleTekstowe(k, t) && PoprawnaLiczbaTypuByte(t.Widok(), b) && *b <= hi;
+}
+
+// The TervoESC checks of a card line, in field order.
+bool KartaESCZLinii(const Wiersz& w, UkladLinii u, KartaESC* k) {
+  uint8_t* d = k->Definicja;
+  if (u.Przesuniecie == 0 && !BajtZLinii(w, PolePozycji, 255, &k->Pozycja)) return false;
+  if (!BajtZLinii(w, u.Pole(PoleB), 255, &d[0])) return false;
+  if (!BajtZLinii(w, u.Pole(PoleDlugosci), BajtowTekstu, &d[1]) || d[1] == 0) return false;
+  Napis tekst;
+  w.PoleTekstowe(u.Pole(PoleTekstu), tekst);  // a missing text counts as empty
+  if (tekst.size() != d[1]) return false;
+  std::memcpy(&d[2], tekst.c_str(), tekst.size());
+  if (!BajtZLinii(w, u.Pole(PoleD), 255, &d[8]) || !BajtZLinii(w, u.Pole(PoleE), NajwiekszeE, &d[9]) ||
+      !BajtZLinii(w, u.Pole(PoleF), 255, &d[10]))
+    return false;
+  for (uint32_t i = 0; i < WartosciRabatu; ++i)
+    if (!BajtZLinii(w, u.Pole(PierwszaWartosc + i), 99, &d[11 + i])) return false;
+  if (u.Przesuniecie != 0) return true;
+  Napis t;
+  return w.PoleTekstowe(PoleFlagi1, t) && PoprawnaLiczbaTypuBoolean(t.Widok(), &k->Flaga1) &&
+         w.PoleTekstowe(PoleFlagi2, t) && PoprawnaLiczbaTypuBoolean(t.Widok(), &k->Flaga2);
+}
+
+bool SprawdzenieKartyESC(Wiersz& w) {
+  KartaESC k;
+  return KartaESCZLinii(w, LiniaWszystkich, &k);
+}
+bool SprawdzeniePojedynczejKartyESC(Wiersz& w) {
+  KartaESC k;
+  return KartaESCZLinii(w, LiniaPojedyncza, &k);
+}
+
+void ZapisPierwszejPozycji(const KartaESC& k) {
+  std::memcpy(&BajtyDoPoslania[1], k.Definicja, BajtowDefinicji);
+  PoslanieSekwencjiSterujacej(KodZapisuPierwszej, 1, BajtowDefinicji, 0);
+}
+
+void ZapisKartyESC(const KartaESC& k) {
+  if (k.Pozycja == 1) {
+    // The flags first, in group 3 with its other bits kept.
+    PoslanieSekwencjiSterujacej(KodOdczytuGrupy3, 4, 0, 0);
+    if (NumerBledu) return;
+    uint8_t grupa[3] = {BajtyOdebrane[1], BajtyOdebrane[2], BajtyOdebrane[3]};
+    grupa[1] = static_cast<uint8_t>((grupa[1] & ~(MaskaFlagi1 | MaskaFlagi2)) | (k.Flaga1 ? MaskaFlagi1 : 0) |
+                                    (k.Flaga2 ? MaskaFlagi2 : 0));
+    std::memcpy(&BajtyDoPoslania[1], grupa, sizeof grupa);
+    PoslanieSekwencjiSterujacej(KodZapisuGrupy3, 1, 3, 0);
+    if (NumerBledu) return;
+  }
+  if (k.Pozycja <= 1) return ZapisPierwszejPozycji(k);
+  BajtyDoPoslania[1] = ZapisDoTablicy;
+  BajtyDoPoslania[2] = static_cast<uint8_t>(k.Pozycja - 1);
+  std::memcpy(&BajtyDoPoslania[3], k.Definicja, BajtowDefinicji);
+  BajtyDoPoslania[3 + BajtowDefinicji] = static_cast<uint8_t>(k.Flaga1 + 2 * k.Flaga2);
+  PoslanieSekwencjiSterujacej(KodTablicyKart, 1, 3 + BajtowDefinicji, 1);
+}
+
+// TervoSTX: the fields are checked for presence only; the register checks
+// the values.
+bool PolaObecne(const Wiersz& w, UkladLinii u) {
+  Napis t;
+  const uint32_t wszystkich[] = {PolePozycji, PoleB, PoleD, PoleE, PoleF, PoleFlagi1};
+  const uint32_t pojedynczej[] = {PoleB, PoleTekstu, PoleD, PoleE, PoleF};
+  const bool pojedyncza = u.Przesuniecie != 0;
+  for (uint32_t k : pojedyncza ? std::span<const uint32_t>(pojedynczej) : std::span<const uint32_t>(wszystkich))
+    if (!w.PoleTekstowe(u.Pole(k), t)) return false;
+  for (uint32_t i = 0; i < WartosciSTX; ++i)
+    if (!w.PoleTekstowe(u.Pole(PierwszaWartosc + i), t)) return false;
+  return true;
+}
+bool SprawdzenieKartySTX(Wiersz& w) { return PolaObecne(w, LiniaWszystkich); }
+bool SprawdzeniePojedynczejKartySTX(Wiersz& w) { return PolaObecne(w, LiniaPojedyncza); }
+
+// A discount value sent: a point becomes a comma, a value with neither gets
+// ",0", a comma value goes as it is.
+void WartoscDoWyslania(Napis& t) {
+  const auto kropka = t.Widok().find('.');
+  if (kropka != std::string_view::npos) t.UstawZnak(kropka, ',');
+  else if (t.Widok().find(',') == std::string_view::npos) t.Dolacz(",0");
+}
+
+void PoleDoRamki(const Wiersz& w, uint32_t k, char litera, TFraMeString* cel) {
+  Napis t;
+  w.PoleTekstowe(k, t);
+  CStringToFrameString(t.c_str(), litera, cel, static_cast<uint8_t>(k));
+}
+
+void ZapisKartySTX(const Wiersz& w, UkladLinii u) {
+  const bool pojedyncza = u.Przesuniecie != 0;
+  TFraMeString a, b, c, d, e, f, g, h, v[WartosciSTX];
+  if (pojedyncza) CStringToFrameString("1", 'A', &a);
+  else PoleDoRamki(w, PolePozycji, 'A', &a);
+  PoleDoRamki(w, u.Pole(PoleB), 'B', &b);
+  PoleDoRamki(w, u.Pole(PoleTekstu), 'C', &c);
+  PoleDoRamki(w, u.Pole(PoleD), 'D', &d);
+  PoleDoRamki(w, u.Pole(PoleE), 'E', &e);
+  PoleDoRamki(w, u.Pole(PoleF), 'F', &f);
+  if (!pojedyncza) PoleDoRamki(w, PoleFlagi1, 'G', &g);
+  for (uint32_t i = 0; i < WartosciSTX; ++i) {
+    const uint32_t k = u.Pole(PierwszaWartosc + i);
+    Napis t;
+    w.PoleTekstowe(k, t);
+    WartoscDoWyslania(t);
+    CStringToFrameString(t.c_str(), static_cast<char>('a' + i), &v[i], static_cast<uint8_t>(k));
+  }
+  MergeTFraMeStrings(&h, 'H', ZnakRS, {&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9]});
+  if (pojedyncza)
+    WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, "CCW", {&a, &b, &c, &d, &e, &f, &h});
+  else
+    WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, "CCW", {&a, &b, &c, &d, &e, &f, &g, &h});
+}
+
+}  // namespace
+
+void Praca_RdDiscCard() {
+  if (TervoSTXNaV37()) return UstawienieBledu(BladRozkazuNiedostepnego);
+  JedenRekordDoLinii({}, [](Napis& linia) {
+    if (RozmowaTervoSTX()) return OdczytanoKarteSTX(1, false, linia);
+    return OdczytanoDefinicjeKartyRabatowej(1, false, linia);
+  });
+}
+
+void Praca_RdAllDiscCards() {
+  if (TervoSTXNaV37()) return UstawienieBledu(BladRozkazuNiedostepnego);
+  const bool stx = RozmowaTervoSTX();
+  const OpisLicznika opis{.Pierwszy = 1, .Ostatni = stx ? PozycjeSTX : OstatniBajt,
+                          .Reguly = stx ? Odmowy{} : Odmowy{KoniecTablicyKart}};
+  PrzejsciePoLiczniku(opis, [stx](uint32_t p) {
+    Napis linia;
+    const bool jest = stx ? OdczytanoKarteSTX(p, true, linia) : OdczytanoDefinicjeKartyRabatowej(p, true, linia);
+    if (jest) ZapisanoLinieWyjscia(linia);
+    return true;
+  });
+}
+
+void Praca_WrDiscCard() {
+  if (TervoSTXNaV37()) return UstawienieBledu(BladRozkazuNiedostepnego);
+  if (RozmowaTervoSTX()) {
+    PierwszaLiniaDoZapisu({.Sprawdzenie = SprawdzeniePojedynczejKartySTX, .BladBezPierwszejLinii = 11},
+                          [](const Wiersz& w) { ZapisKartySTX(w, LiniaPojedyncza); });
+    return;
+  }
+  PierwszaLiniaDoZapisu({.Sprawdzenie = SprawdzeniePojedynczejKartyESC, .BladBezPierwszejLinii = 10},
+                        [](const Wiersz& w) {
+                          KartaESC k;
+                          KartaESCZLinii(w, LiniaPojedyncza, &k);
+                          ZapisPierwszejPozycji(k);
+                        });
+}
+
+void Praca_WrAllDiscCards() {
+  if (KasaV37()) return UstawienieBledu(BladRozkazuNiedostepnego);
+  if (RozmowaTervoSTX()) {
+    PetlaPoLiniach({.Sprawdzenie = SprawdzenieKartySTX}, [](const Wiersz& w) { ZapisKartySTX(w, LiniaWszystkich); });
+    return;
+  }
+  PetlaPoLiniach({.Sprawdzenie = SprawdzenieKartyESC}, [](const Wiersz& w) {
+    KartaESC k;
+    KartaESCZLinii(w, LiniaWszystkich, &k);
+    ZapisKartyESC(k);
+  });
+}
