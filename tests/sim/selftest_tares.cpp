@@ -44,11 +44,12 @@ TEST(Tares, ScaleRegisterOnly) {
                             {"FCh status alone", {0x1B, 0xFC, 5, 0, 3}, {0x06, 0}},
                             {"FDh the container", {0x1B, 0xFD, 5, 0}, {0x06, 0, 3}},
                         });
-  // Elsewhere the codes are not this family's: unknown to a plain register.
+  // Elsewhere the codes are not this family's: a footer read is unknown to
+  // a plain register, and FBh there is the discount card read (its own
+  // family's), not a container.
   RunCases("type 116\n", {
-                             {"FBh", {0x1B, 0xFB}, {0x15}},
-                             {"FDh", {0x1B, 0xFD}, {0x15}},
                              {"2Bh", {0x1B, 0x2B}, {0x15}},
+                             {"FBh position 1 (last: its record is not read)", {0x1B, 0xFB, 0x01, 0x00}, {0x06}},
                          });
 }
 
