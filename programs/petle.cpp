@@ -1,7 +1,9 @@
 // The drivers of the programs.
 #include "programs/petle.h"
 
+#include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "frame/bledy.h"
 #include "frame/linie.h"
@@ -179,4 +181,21 @@ void PierwszaLiniaDoZapisu(const OpisPetli& opis, const KrokWiersza& krok) {
   OpisPetli pierwsza = opis;
   pierwsza.TylkoPierwsza = true;
   PetlaPoLiniach(pierwsza, krok);
+}
+
+void PrzejsciePoLancuchu(const OpisLancucha& opis, const KrokLancucha& krok) {
+  if (NumerBledu) return;
+  std::unordered_set<std::string> otrzymane;
+  Napis poprzedni, klucz;
+  for (uint32_t numer = 1;; ++numer) {
+    klucz.Wyczysc();
+    const bool jest = krok(poprzedni, klucz);
+    if (OsadBledu(opis.Reguly, numer) != Osad::BrakBledu || !jest) return;
+    if (!otrzymane.emplace(klucz.Widok()).second) {
+      UstawienieBledu(BladOdpowiedzi);
+      return;
+    }
+    if (opis.Najwiecej != 0 && numer >= opis.Najwiecej) return;
+    poprzedni = klucz;
+  }
 }

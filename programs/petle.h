@@ -9,6 +9,9 @@
 //   JedenRekordDoLinii      one read of one record into one output line
 //   PierwszaLiniaDoZapisu   the first data line of the input into the writes
 //                           of one record
+//   PrzejsciePoLancuchu     a chained list: each request names the last key
+//                           received and the device answers with the entry
+//                           after it
 //
 // Common to all four:
 // - A driver does nothing when an error is already set, and every step runs
@@ -181,3 +184,21 @@ void JedenRekordDoLinii(const OpisRekordu& opis, const KrokRekordu& krok);
 // for none), into the step, which makes the record's one or two writes.
 // The lines after it are not read.
 void PierwszaLiniaDoZapisu(const OpisPetli& opis, const KrokWiersza& krok);
+
+// ---- Chained list.
+
+struct OpisLancucha {
+  // Item numbers are the requests, from 1.  A refusal a rule passes over
+  // ends the walk with success as the end of the list does: the entry after
+  // a refused one cannot be asked.
+  Odmowy Reguly{};
+  // The most entries taken; 0: no bound of the walk's own (the repeated key
+  // check still ends a device that goes round).
+  uint32_t Najwiecej = 0;
+};
+// The step asks for the entry after `poprzedni` (empty for the first
+// request), handles it and leaves its key in `klucz`; false: the answer
+// ended the list (the walk ends with success).  A key the walk has already
+// received is error 23, a device that goes round its list.
+using KrokLancucha = std::function<bool(const Napis& poprzedni, Napis& klucz)>;
+void PrzejsciePoLancuchu(const OpisLancucha& opis, const KrokLancucha& krok);
