@@ -43,9 +43,18 @@ enum class Skutek : uint8_t {
 };
 
 inline constexpr int32_t DowolnyRozszerzony = -1;
+// The error of a rule that holds for every refusal of the device
+// (OdmowaUrzadzenia).
+inline constexpr uint8_t KazdaOdmowa = 0;
+// A transport failure: a time-out, a line or write error, a lost carrier
+// (serial line, modem line, TCP/IP).
+bool BladTransportu(uint8_t blad);
+// An error of the device's answer: neither a transport failure nor an
+// error of the files (10, 11 of the input, 17 of the output).
+bool OdmowaUrzadzenia(uint8_t blad);
 
 struct Odmowa {
-  uint8_t Blad;                                  // NumerBledu the rule is about
+  uint8_t Blad;                                  // NumerBledu the rule is about, or KazdaOdmowa
   Skutek Co;
   uint8_t Na = 0;                                // the error of Skutek::Zamiana
   int32_t Rozszerzony = DowolnyRozszerzony;      // NumerBleduRozszerzonego it needs, or any
@@ -95,6 +104,11 @@ struct OpisPetli {
   bool (*Sprawdzenie)(Wiersz& w) = nullptr;
   // Only the first data line is taken (the programs that set one record).
   bool TylkoPierwsza = false;
+  // Every line is handled, and the first refusal the rules passed over
+  // comes back at the end of the input (with its extended number, text and
+  // the report's line and field) when no other error ended the run: no
+  // refused line reads as success.
+  bool PierwszaOdmowaNaKoniec = false;
 };
 
 // For each data line in order: error 11; the typed fields (and the further
