@@ -21,6 +21,31 @@ std::string_view TekstWiersza(const PoleZadania& p, const ZrodlaZadania& z, Napi
   return {};
 }
 
+// A whole number of the smallest unit with GlobalPricePrecision decimals
+// after a comma (any length: amounts are not cut to 32 bits); another text
+// stays as written.
+void KwotaZPrzecinkiem(TFraMeString* s) {
+  std::string_view t = s->Widok();
+  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+  if (t.empty() || t.find_first_not_of("0123456789") != std::string_view::npos) return;
+  while (t.size() > 1 && t.front() == '0') t.remove_prefix(1);
+  const std::size_t miejsca = GlobalPricePrecision;
+  Napis k;
+  if (miejsca > 0) {
+    for (std::size_t i = t.size(); i < miejsca + 1; ++i) k.Dolacz('0');
+    k.Dolacz(t);
+    const std::string_view w = k.Widok();
+    Napis z(w.substr(0, w.size() - miejsca));
+    z.Dolacz(',');
+    z.Dolacz(w.substr(w.size() - miejsca));
+    k = z;
+  } else {
+    k.Ustaw(t);
+  }
+  s->UstawTekst(k.Widok());
+}
+
 // One row's value: its letter (the sub-field's under a field), its text,
 // an amount converted; false with error 11 for a text the frame refuses.
 bool WartoscWiersza(const PoleZadania& p, const ZrodlaZadania& z, TFraMeString* cel) {
@@ -28,11 +53,7 @@ bool WartoscWiersza(const PoleZadania& p, const ZrodlaZadania& z, TFraMeString* 
   const Napis tekst(TekstWiersza(p, z, bufor));
   CStringToFrameString(tekst.c_str(), p.Podlitera ? p.Podlitera : p.Litera, cel, p.Numer);
   if (NumerBledu) return false;
-  if (p.Kwota && cel->length > 0) {
-    const char litera = cel->dsc;
-    FrameStringContainsPriceOrAmount(cel, GetPrecision(2), GlobalPricePrecision);
-    cel->dsc = litera;
-  }
+  if (p.Kwota) KwotaZPrzecinkiem(cel);
   if (p.TylkoNiepuste && cel->length == 0) cel->present = 0;
   return true;
 }

@@ -99,13 +99,13 @@ void PrzezYKR() {
 
 // The line of one "yKR" answer's W; false: the key gets no line.
 bool LiniaZW(const TFraMeString& w, Napis& linia) {
-  auto p = std::make_unique<TFraMeString[]>(14);
-  bool jest[14] = {};
-  constexpr char Litery[] = "ABCDEFGHIJKLMO";
-  for (int i = 0; i < 14; ++i)
+  constexpr std::string_view Litery = "ABCDEFGHIJKLMNO";
+  auto p = std::make_unique<TFraMeString[]>(Litery.size());
+  bool jest[Litery.size()] = {};
+  for (std::size_t i = 0; i < Litery.size(); ++i)
     if (!PodpoleW(w, Litery[i], &p[i], &jest[i])) return false;
-  const auto P = [&](char l) -> TFraMeString& { return p[std::string_view(Litery).find(l)]; };
-  const auto J = [&](char l) { return jest[std::string_view(Litery).find(l)]; };
+  const auto P = [&](char l) -> TFraMeString& { return p[Litery.find(l)]; };
+  const auto J = [&](char l) { return jest[Litery.find(l)]; };
   const auto liczba = [&](char l) { return FrameStringContainsIntNumber(&P(l), 0, false); };
   const auto bit = [&](char l) { return FrameStringContainsBitNumber(&P(l)); };
   if (J('A')) {

@@ -9,6 +9,7 @@
 #include "opsp.h"
 #include "sim.h"
 #include "goods.h"
+#include "keys.h"
 #include "reports.h"
 #include "links.h"
 #include "sales.h"
@@ -445,6 +446,7 @@ const EscEntry* FindEsc(std::uint8_t code) {
   if (const EscEntry* g = FindGoodsEsc(code)) return g;
   if (const EscEntry* e = FindCashierEsc(code)) return e;
   if (const EscEntry* r = FindReportsEsc(code)) return r;
+  if (const EscEntry* k = FindKeysEsc(code)) return k;
   for (const auto& e : kEscTable)
     if (e.code == code) return &e;
   if (const EscEntry* e = FindSalesEsc(code)) return e;

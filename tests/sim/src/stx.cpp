@@ -6,6 +6,7 @@
 #include "opsp.h"
 #include "sim.h"
 #include "goods.h"
+#include "keys.h"
 #include "reports.h"
 #include "sales.h"
 
@@ -179,6 +180,7 @@ const StxEntry* FindStx(const std::string& mnemonic) {
   if (const StxEntry* g = FindGoodsStx(mnemonic)) return g;
   if (const StxEntry* e = FindCashierStx(mnemonic)) return e;
   if (const StxEntry* r = FindReportsStx(mnemonic)) return r;
+  if (const StxEntry* k = FindKeysStx(mnemonic)) return k;
   for (const auto& e : kStxTable)
     if (mnemonic == e.mnemonic) return &e;
   if (const StxEntry* e = FindSalesStx(mnemonic)) return e;
