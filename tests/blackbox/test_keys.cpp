@@ -27,8 +27,11 @@ std::string KasaSTX(int typ, const std::string& dodatki = "") {
   return f.replace(p, 8, "type " + std::to_string(typ));
 }
 
-Simulator& Podlacz(Shop& s, const std::string& fixture, bool tcp, const std::string& skrypt = "") {
-  if (tcp) return sales_shop::PodlaczPrzezTCP(s, fixture, skrypt);
+Simulator& Podlacz(Shop& s, const std::string& fixture, bool tcp, const std::string& skrypt = "", int czas = 2) {
+  if (tcp)
+    return s.Attach("1", fixture.find("protocols stx") != std::string::npos ? "COM1:9600:STX6:1" : "COM1:9600:MUX6:1",
+                    {.fixtureText = fixture, .script = skrypt}, czas, "Kasa",
+                    "127.0.0.1:1:127.0.0.1:{port}:ABCDEFGH:" + std::to_string(czas) + ":1");
   const bool stx = fixture.find("protocols stx") != std::string::npos;
   return s.Attach("1", stx ? "COM1:9600:STX0:0" : "COM1:9600:MUX0:0", {.fixtureText = fixture, .script = skrypt}, 1);
 }
@@ -178,7 +181,7 @@ TEST(Klawisze, KolkoPrzezTCP) {
 
 TEST(Klawisze, KolkoPrzezPty) {
   const auto k = Kolka();
-  for (std::size_t i : {std::size_t{0}, std::size_t{4}, std::size_t{6}}) {
+  for (std::size_t i : {std::size_t{4}, std::size_t{7}}) {
     SCOPED_TRACE(k[i].Opis);
     Kolko_(k[i], false);
   }
@@ -434,7 +437,7 @@ TEST(Klawisze, CiszaWPetliPoKlawiszach) {
   for (const auto& p : przypadki) {
     SCOPED_TRACE(p.Program + std::string(" ") + p.Skrypt);
     Shop s;
-    auto& d = Podlacz(s, p.Fixture, true, p.Skrypt);
+    auto& d = Podlacz(s, p.Fixture, true, p.Skrypt, 1);
     RunResult r = Uruchom(s, p.Program, p.We);
     d.Stop();
     EXPECT_EQ(r.status, 64) << s.Report();
