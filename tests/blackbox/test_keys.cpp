@@ -14,6 +14,9 @@
 namespace {
 
 using sales_shop::Dane;
+using sales_shop::LiniaBleduWejscia;
+using sales_shop::OdPc;
+using sales_shop::Wymiany;
 using tervo::harness::RunResult;
 using tervo::harness::Shop;
 using tervo::harness::Simulator;
@@ -42,27 +45,6 @@ RunResult Uruchom(Shop& s, const std::string& program, const std::vector<std::st
 }
 
 std::vector<std::string> Wyjscie(const Shop& s) { return Dane(s.Read("WY.TXT")); }
-
-int Wymiany(const Simulator& d, const std::string& kod) {
-  int n = 0;
-  for (const auto& t : d.Notes()) {
-    const auto p = t.find(' ', t.rfind("exchange ", 0) == 0 ? 9 : std::string::npos);
-    if (p != std::string::npos && t.compare(p + 1, kod.size(), kod) == 0 &&
-        (t.size() == p + 1 + kod.size() || t[p + 1 + kod.size()] == ' '))
-      ++n;
-  }
-  return n;
-}
-
-std::string OdPc(const Simulator& d) {
-  auto b = d.BytesFromPc();
-  return std::string(b.begin(), b.end());
-}
-
-std::string LiniaBledu(const Shop& s) {
-  auto l = Dane(s.Report());
-  return l.size() >= 7 ? l[6] : "";
-}
 
 bool Ma(const std::vector<std::string>& linie, const std::string& l) {
   return std::find(linie.begin(), linie.end(), l) != linie.end();
@@ -335,7 +317,7 @@ TEST(Klawisze, ZleLinie) {
     RunResult r = Uruchom(s, p.Program, {p.Dobra, p.Zla, p.Dobra});
     d.Stop();
     EXPECT_EQ(r.status, 11) << s.Report();
-    EXPECT_EQ(LiniaBledu(s), "5\t" + std::to_string(p.Pole) + "\t$" + p.Zla);
+    EXPECT_EQ(LiniaBleduWejscia(s), "5\t" + std::to_string(p.Pole) + "\t$" + p.Zla);
     EXPECT_EQ(Wymiany(d, p.Kod), 1) << d.Exchanges();
   }
   for (const char* program : {"WrKeyDefs", "DelKeyDefs", "WrKeyMap", "DelKeyMap"}) {
@@ -410,8 +392,8 @@ TEST(Klawisze, OdmowaSrodkowejLiniiWRaporcie) {
   Shop s;
   Podlacz(s, KasaSTX(150), true, "stx=yKW/2 refuse 7 A\n");
   EXPECT_EQ(Uruchom(s, "WrKeyMap", {"A\t1", "B\t2", "C\t3"}).status, 236);
-  EXPECT_EQ(LiniaBledu(s).substr(0, 2), "5\t");
-  EXPECT_NE(LiniaBledu(s).find("$B\t2"), std::string::npos) << s.Report();
+  EXPECT_EQ(LiniaBleduWejscia(s).substr(0, 2), "5\t");
+  EXPECT_NE(LiniaBleduWejscia(s).find("$B\t2"), std::string::npos) << s.Report();
 }
 
 // ---- A silent register ----------------------------------------------------------------------

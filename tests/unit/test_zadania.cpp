@@ -167,6 +167,21 @@ TEST_F(Zadania, LancuchOdmowyIGranica) {
   }
 }
 
+// A rule for every refusal of the device passes them over and never a
+// transport failure nor a bad input line (decision 6).
+TEST_F(Zadania, RegulaKazdejOdmowy) {
+  const Odmowa kazda[] = {{KazdaOdmowa, Skutek::Pominiecie}};
+  for (uint8_t blad : {23, 105, 228, 236}) {
+    UstawienieBledu(blad);
+    EXPECT_EQ(OsadBledu(kazda, 1), Osad::Dalej) << int{blad};
+  }
+  for (uint8_t blad : {10, 11, 17, 20, 21, 30, 32, 33, 63, 64}) {
+    UstawienieBledu(blad);
+    EXPECT_EQ(OsadBledu(kazda, 1), Osad::KoniecPracy) << int{blad};
+    EXPECT_EQ(NumerBledu, blad);
+  }
+}
+
 TEST_F(Zadania, LancuchNicPrzyUstawionymBledzie) {
   UstawienieBledu(20);
   uint32_t wywolan = 0;
