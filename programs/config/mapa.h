@@ -9,6 +9,7 @@
 // The first character key with an assignment.
 inline constexpr uint32_t PierwszyZnakPrzypisania = 33;
 
-// The assignment lines of the input: `plu` the PLU of each line (a word,
-// under TervoESC), or 0 for every line (`kasowanie`).
+// The assignment lines of the input sent one by one: each line's PLU
+// (field 2: a word under TervoESC, the text as written under TervoSTX), or
+// none for every line (`kasowanie`: PLU 0, W.A "0").
 void ZapisPrzypisanZLinii(bool kasowanie);
