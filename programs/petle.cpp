@@ -1,10 +1,13 @@
 // The drivers of the programs.
 #include "programs/petle.h"
 
+#include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "frame/bledy.h"
 #include "frame/linie.h"
+#include "frame/raport.h"
 #include "frame/skladnia.h"
 #include "frame/sysproc.h"
 #include "services/towary.h"
@@ -18,7 +21,8 @@ constexpr uint8_t BladOdrzuconegoNumeru = 105;
 constexpr uint8_t BladBrakuTowaru = 202;
 
 bool RegulaPasuje(const Odmowa& r, uint32_t numer) {
-  if (r.Blad != NumerBledu || numer < r.Od || numer > r.Do) return false;
+  if (numer < r.Od || numer > r.Do) return false;
+  if (r.Blad == KazdaOdmowa ? !OdmowaUrzadzenia(NumerBledu) : r.Blad != NumerBledu) return false;
   if (r.Rozszerzony != DowolnyRozszerzony && r.Rozszerzony != NumerBleduRozszerzonego) return false;
   return r.Tekst == nullptr || DodatkowyNapisDlaBleduRozszerzonego.Widok() == std::string_view(r.Tekst);
 }
@@ -54,6 +58,19 @@ const Odmowa KoniecPrzy105[1] = {{BladOdrzuconegoNumeru, Skutek::Koniec}};
 const Odmowa BrakTowaruPomijanyKoniecPrzy105[2] = {{BladBrakuTowaru, Skutek::Pominiecie},
                                                    {BladOdrzuconegoNumeru, Skutek::Koniec}};
 
+bool BladTransportu(uint8_t blad) {
+  // 20, 21: serial line (write, time-out); 30, 32, 33: modem line (carrier,
+  // write, time-out); 63, 64: TCP/IP (write, time-out).
+  constexpr uint8_t Transport[] = {20, 21, 30, 32, 33, 63, 64};
+  for (uint8_t b : Transport)
+    if (b == blad) return true;
+  return false;
+}
+
+bool OdmowaUrzadzenia(uint8_t blad) {
+  return blad != 0 && !BladTransportu(blad) && blad != BladBrakuDanych && blad != BladZlegoFormatu && blad != 17;
+}
+
 void WyczyszczenieBleduZRozszerzeniem() {
   NumerBledu = 0;
   NumerBleduRozszerzonego = 0;
@@ -88,6 +105,13 @@ void PetlaPoLiniach(const OpisPetli& opis, const KrokWiersza& krok) {
   FormatPlikuZTowarami = 0;
   uint32_t numerLinii = 0;
   uint8_t zlyFormat = 0;
+  // The first refusal passed over, when it is to come back at the end.
+  struct {
+    uint8_t Blad = 0;
+    int32_t Rozszerzony = 0;
+    Napis Tekst;
+    TypDaneLiniiDoRaportu Linia;
+  } odmowa;
   while (NumerBledu == 0 && OdczytanoZPlikuLinieDanych(PlikWejsciowy, w.Linia, &zlyFormat)) {
     ++numerLinii;
     UstawienieBledu(BladZlegoFormatu);
@@ -101,6 +125,12 @@ void PetlaPoLiniach(const OpisPetli& opis, const KrokWiersza& krok) {
     }
     NumerBledu = 0;
     krok(w);
+    if (opis.PierwszaOdmowaNaKoniec && NumerBledu != 0 && odmowa.Blad == 0) {
+      odmowa.Blad = NumerBledu;
+      odmowa.Rozszerzony = NumerBleduRozszerzonego;
+      odmowa.Tekst = DodatkowyNapisDlaBleduRozszerzonego;
+      KopiowanieStrukturyTypDaneLiniiDoRaportu(odmowa.Linia, DaneKompletneDoRaportu.Wejscie);
+    }
     const Osad o = OsadBledu(opis.Reguly, numerLinii);
     if (o == Osad::KoniecListy) return;
     if (o == Osad::KoniecPracy) return;
@@ -113,6 +143,12 @@ void PetlaPoLiniach(const OpisPetli& opis, const KrokWiersza& krok) {
   }
   if (zlyFormat) UstawienieBledu(BladZlegoFormatu);
   else if (numerLinii == 0) UstawienieBledu(BladBrakuDanych);
+  else if (odmowa.Blad != 0) {
+    UstawienieBledu(odmowa.Blad);
+    NumerBleduRozszerzonego = odmowa.Rozszerzony;
+    DodatkowyNapisDlaBleduRozszerzonego = odmowa.Tekst;
+    KopiowanieStrukturyTypDaneLiniiDoRaportu(DaneKompletneDoRaportu.Wejscie, odmowa.Linia);
+  }
 }
 
 void PrzejsciePoLiczniku(const OpisLicznika& opis, const KrokLicznika& krok) {
@@ -183,4 +219,21 @@ void PierwszaLiniaDoZapisu(const OpisPetli& opis, const KrokWiersza& krok) {
   OpisPetli pierwsza = opis;
   pierwsza.TylkoPierwsza = true;
   PetlaPoLiniach(pierwsza, krok);
+}
+
+void PrzejsciePoLancuchu(const OpisLancucha& opis, const KrokLancucha& krok) {
+  if (NumerBledu) return;
+  std::unordered_set<std::string> otrzymane;
+  Napis poprzedni, klucz;
+  for (uint32_t numer = 1;; ++numer) {
+    klucz.Wyczysc();
+    const bool jest = krok(poprzedni, klucz);
+    if (OsadBledu(opis.Reguly, numer) != Osad::BrakBledu || !jest) return;
+    if (!otrzymane.emplace(klucz.Widok()).second) {
+      UstawienieBledu(BladOdpowiedzi);
+      return;
+    }
+    if (opis.Najwiecej != 0 && numer >= opis.Najwiecej) return;
+    poprzedni = klucz;
+  }
 }

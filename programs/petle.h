@@ -9,6 +9,9 @@
 //   JedenRekordDoLinii      one read of one record into one output line
 //   PierwszaLiniaDoZapisu   the first data line of the input into the writes
 //                           of one record
+//   PrzejsciePoLancuchu     a chained list: each request names the last key
+//                           received and the device answers with the entry
+//                           after it
 //
 // Common to all four:
 // - A driver does nothing when an error is already set, and every step runs
@@ -40,9 +43,18 @@ enum class Skutek : uint8_t {
 };
 
 inline constexpr int32_t DowolnyRozszerzony = -1;
+// The error of a rule that holds for every refusal of the device
+// (OdmowaUrzadzenia).
+inline constexpr uint8_t KazdaOdmowa = 0;
+// A transport failure: a time-out, a line or write error, a lost carrier
+// (serial line, modem line, TCP/IP).
+bool BladTransportu(uint8_t blad);
+// An error of the device's answer: neither a transport failure nor an
+// error of the files (10, 11 of the input, 17 of the output).
+bool OdmowaUrzadzenia(uint8_t blad);
 
 struct Odmowa {
-  uint8_t Blad;                                  // NumerBledu the rule is about
+  uint8_t Blad;                                  // NumerBledu the rule is about, or KazdaOdmowa
   Skutek Co;
   uint8_t Na = 0;                                // the error of Skutek::Zamiana
   int32_t Rozszerzony = DowolnyRozszerzony;      // NumerBleduRozszerzonego it needs, or any
@@ -96,6 +108,11 @@ struct OpisPetli {
   // data line nor a malformed one before the first; 0: 10 for none, 11
   // after a malformed line.
   uint8_t BladBezPierwszejLinii = 0;
+  // Every line is handled, and the first refusal the rules passed over
+  // comes back at the end of the input (with its extended number, text and
+  // the report's line and field) when no other error ended the run: no
+  // refused line reads as success.
+  bool PierwszaOdmowaNaKoniec = false;
 };
 
 // For each data line in order: error 11; the typed fields (and the further
@@ -185,3 +202,21 @@ void JedenRekordDoLinii(const OpisRekordu& opis, const KrokRekordu& krok);
 // for none), into the step, which makes the record's one or two writes.
 // The lines after it are not read.
 void PierwszaLiniaDoZapisu(const OpisPetli& opis, const KrokWiersza& krok);
+
+// ---- Chained list.
+
+struct OpisLancucha {
+  // Item numbers are the requests, from 1.  A refusal a rule passes over
+  // ends the walk with success as the end of the list does: the entry after
+  // a refused one cannot be asked.
+  Odmowy Reguly{};
+  // The most entries taken; 0: no bound of the walk's own (the repeated key
+  // check still ends a device that goes round).
+  uint32_t Najwiecej = 0;
+};
+// The step asks for the entry after `poprzedni` (empty for the first
+// request), handles it and leaves its key in `klucz`; false: the answer
+// ended the list (the walk ends with success).  A key the walk has already
+// received is error 23, a device that goes round its list.
+using KrokLancucha = std::function<bool(const Napis& poprzedni, Napis& klucz)>;
+void PrzejsciePoLancuchu(const OpisLancucha& opis, const KrokLancucha& krok);

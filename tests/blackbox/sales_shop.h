@@ -62,6 +62,30 @@ inline std::vector<std::string> Dane(const std::string& tekst, char znak = '$') 
   return w;
 }
 
+// Exchanges of one kind and code ("esc B0", "stx CDW") the device took.
+inline int Wymiany(const tervo::harness::Simulator& d, const std::string& kod) {
+  int n = 0;
+  for (const auto& t : d.Notes()) {
+    const auto p = t.find(' ', t.rfind("exchange ", 0) == 0 ? 9 : std::string::npos);
+    if (p != std::string::npos && t.compare(p + 1, kod.size(), kod) == 0 &&
+        (t.size() == p + 1 + kod.size() || t[p + 1 + kod.size()] == ' '))
+      ++n;
+  }
+  return n;
+}
+
+// Every byte the program sent, as text.
+inline std::string OdPc(const tervo::harness::Simulator& d) {
+  auto b = d.BytesFromPc();
+  return std::string(b.begin(), b.end());
+}
+
+// Line 7 of RAPORT.TXT: lines read, the field, the line.
+inline std::string LiniaBleduWejscia(const Shop& s) {
+  auto l = Dane(s.Report());
+  return l.size() >= 7 ? l[6] : "";
+}
+
 // How often each line occurs.
 inline std::map<std::string, int> Krotnosci(const std::vector<std::string>& linie) {
   std::map<std::string, int> m;

@@ -19,6 +19,9 @@
 namespace {
 
 using sales_shop::Dane;
+using sales_shop::LiniaBleduWejscia;
+using sales_shop::OdPc;
+using sales_shop::Wymiany;
 using tervo::harness::RunResult;
 using tervo::harness::Shop;
 using tervo::harness::Simulator;
@@ -42,29 +45,6 @@ RunResult Uruchom(Shop& s, const std::string& program, const std::vector<std::st
 }
 
 std::vector<std::string> Wyjscie(const Shop& s) { return Dane(s.Read("WY.TXT")); }
-
-// Exchanges of one kind and code ("esc B0", "stx CDW") the device took.
-int Wymiany(const Simulator& d, const std::string& kod) {
-  int n = 0;
-  for (const auto& t : d.Notes()) {
-    const auto p = t.find(' ', t.rfind("exchange ", 0) == 0 ? 9 : std::string::npos);
-    if (p != std::string::npos && t.compare(p + 1, kod.size(), kod) == 0 &&
-        (t.size() == p + 1 + kod.size() || t[p + 1 + kod.size()] == ' '))
-      ++n;
-  }
-  return n;
-}
-
-std::string OdPc(const Simulator& d) {
-  auto b = d.BytesFromPc();
-  return std::string(b.begin(), b.end());
-}
-
-// Line 7 of RAPORT.TXT: lines read, the field, the line.
-std::string LiniaBledu(const Shop& s) {
-  auto l = Dane(s.Report());
-  return l.size() >= 7 ? l[6] : "";
-}
 
 std::string Pola(std::size_t n, const std::string& t) { return std::string(t).append(n > t.size() ? n - t.size() : 0, ' '); }
 
@@ -299,7 +279,7 @@ TEST(Kasjerzy, ZleLinieWejscia) {
     d.Stop();
     EXPECT_EQ(r.status, 11) << s.Report();
     const bool haslo = std::string(p.Program) == "WrCashierDefs";
-    EXPECT_EQ(LiniaBledu(s), "5\t" + std::to_string(p.Pole) + "\t$" + (haslo ? Zamaskowana(p.Zla, 3) : p.Zla));
+    EXPECT_EQ(LiniaBleduWejscia(s), "5\t" + std::to_string(p.Pole) + "\t$" + (haslo ? Zamaskowana(p.Zla, 3) : p.Zla));
     EXPECT_EQ(Wymiany(d, p.Kod), p.NaLinie) << d.Exchanges();
   }
 }
@@ -529,7 +509,7 @@ TEST(DefinicjeKasjerow, HasloNigdzieJawnie) {
     // A bad line after it: the report's copy of the line.
     const std::string zla = (stx ? "1\tJ\x1DN\t" : "300\tJAN\t") + haslo + "\t1";
     EXPECT_EQ(Uruchom(s, "WrCashierDefs", {zla}).status, 11);
-    EXPECT_EQ(LiniaBledu(s), std::string("4\t") + (stx ? "2\t$1\tJ\x1DN\t" : "1\t$300\tJAN\t") +
+    EXPECT_EQ(LiniaBleduWejscia(s), std::string("4\t") + (stx ? "2\t$1\tJ\x1DN\t" : "1\t$300\tJAN\t") +
                                  std::string(haslo.size(), '*') + "\t1");
     const std::string log = s.Read("TRANS.TXT"), archiwum = WszystkiePliki(s.Dir() / "$$$");
     EXPECT_NE(log.find(stx ? "CDW" : "x89"), std::string::npos) << "the log is written";

@@ -15,6 +15,7 @@
 #include "hurn.h"
 #include "sim.h"
 #include "goods.h"
+#include "keys.h"
 #include "reports.h"
 #include "links.h"
 #include "sales.h"
@@ -443,6 +444,7 @@ const EscEntry* FindEsc(std::uint8_t code) {
   if (const EscEntry* r = FindReportsEsc(code)) return r;
   if (const EscEntry* e = FindClockEsc(code)) return e;
   if (const EscEntry* e = FindCurrencyEsc(code)) return e;
+  if (const EscEntry* k = FindKeysEsc(code)) return k;
   for (const auto& e : kEscTable)
     if (e.code == code) return &e;
   if (const EscEntry* e = FindSalesEsc(code)) return e;

@@ -11,6 +11,7 @@
 #include "printer.h"
 #include "sim.h"
 #include "goods.h"
+#include "keys.h"
 #include "reports.h"
 #include "sales.h"
 #include "tares.h"
@@ -188,6 +189,7 @@ const StxEntry* FindStx(const std::string& mnemonic) {
   if (const StxEntry* r = FindReportsStx(mnemonic)) return r;
   if (const StxEntry* e = FindClockStx(mnemonic)) return e;
   if (const StxEntry* e = FindCurrencyStx(mnemonic)) return e;
+  if (const StxEntry* k = FindKeysStx(mnemonic)) return k;
   for (const auto& e : kStxTable)
     if (mnemonic == e.mnemonic) return &e;
   if (const StxEntry* e = FindSalesStx(mnemonic)) return e;
