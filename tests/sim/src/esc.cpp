@@ -12,6 +12,7 @@
 #include "reports.h"
 #include "links.h"
 #include "sales.h"
+#include "settings.h"
 
 namespace tsim {
 
@@ -436,12 +437,14 @@ bool NeedsAuthorisation(Session& s, std::uint8_t code) {
 const Sub89Entry* FindSub89(std::uint8_t sub) {
   // Families add their sub-tables here, before the device's own.
   if (const Sub89Entry* e = FindCashierSub89(sub)) return e;
+  if (const Sub89Entry* e = FindSettingsSub89(sub)) return e;
   for (const auto& e : kSub89Table)
     if (e.sub == sub) return &e;
   return nullptr;
 }
 
 const EscEntry* FindEsc(std::uint8_t code) {
+  if (const EscEntry* e = FindSettingsEsc(code)) return e;
   if (const EscEntry* g = FindGoodsEsc(code)) return g;
   if (const EscEntry* e = FindCashierEsc(code)) return e;
   if (const EscEntry* r = FindReportsEsc(code)) return r;
