@@ -618,6 +618,7 @@ TEST(JednaWartosc, BajtyIZakresy) {
     std::string Wejscie;
     int Blad;
     std::string Bajty;  // from the program's first sequence on; empty: nothing sent
+    int Pole = 1;       // the field RAPORT.TXT names for 11
   };
   using namespace std::string_literals;
   const std::vector<Przypadek> przypadki = {
@@ -636,12 +637,14 @@ TEST(JednaWartosc, BajtyIZakresy) {
       {"WrReceiptSignal", "65536", 11, ""},
       {"WrExtraParam", "255", 0, "\x1B\x86\xFF"s},
       {"WrExtraParam", "256", 11, ""},
-      {"WrExtraParam", "", 11, ""},
+      {"WrExtraParam", "", 11, "", 0},  // an empty line names no field
       {"WrStationSetup", "16\t1\t0\t0\t0\t0\t1", 0, "\x1B\x89\x01\x0F\x1B\x89\x03\x21"s},
       {"WrStationSetup", "0\t1\t0\t0\t0\t0\t1", 11, ""},
       {"WrStationSetup", "17\t1\t0\t0\t0\t0\t1", 11, ""},
-      {"WrStationSetup", "1\t1\t0\t0\t0\t0", 11, ""},
-      {"WrStationSetup", "1\t1\t0\t2\t0\t0\t1", 11, ""},
+      {"WrStationSetup", "1\t1\t0\t0\t0\t0", 11, "", 7},
+      {"WrStationSetup", "1\t1\t0\t2\t0\t0\t1", 11, "", 4},
+      // The number is judged before the flags.
+      {"WrStationSetup", "17\tx\t0\t0\t0\t0\t1", 11, "", 1},
   };
   for (const auto& p : przypadki) {
     SCOPED_TRACE(std::string(p.Program) + " " + p.Wejscie);
@@ -650,6 +653,9 @@ TEST(JednaWartosc, BajtyIZakresy) {
     RunResult r = Uruchom(s, p.Program, {p.Wejscie});
     d.Stop();
     EXPECT_EQ(r.status, p.Blad) << s.Report();
+    if (p.Blad == 11) {
+      EXPECT_EQ(LiniaBledu(s), "4\t" + std::to_string(p.Pole) + "\t$" + p.Wejscie);
+    }
     const std::string od = OdPc(d);
     const auto p0 = od.find(PoczatekSekwencji(p.Program));
     if (p.Bajty.empty()) {
