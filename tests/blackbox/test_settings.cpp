@@ -303,7 +303,8 @@ TEST(WiadomosciKasjerow, ZapisOdczytKasowanie) {
   EXPECT_NE(LiniaRozszerzona(s).find("6C0A"), std::string::npos) << s.Report();
   ASSERT_EQ(Uruchom(s, "DelAllMessages").status, 0) << s.Report();
   d.Stop();
-  const auto* l = d.State().FindLines("messages");
+  const auto stan = d.State();
+  const auto* l = stan.FindLines("messages");
   EXPECT_TRUE(l == nullptr || l->empty());
 }
 
@@ -365,7 +366,8 @@ TEST(WiadomosciKasjerow, ZleLinie) {
       EXPECT_EQ(r.status, 11) << s.Report();
       EXPECT_EQ(LiniaBledu(s).rfind("5\t" + std::to_string(p.Pole) + "\t$", 0), 0u) << LiniaBledu(s);
       // The device holds exactly what the line before did.
-      const auto* l = d.State().FindLines("messages");
+      const auto stan = d.State();
+      const auto* l = stan.FindLines("messages");
       ASSERT_NE(l, nullptr);
       EXPECT_EQ(l->size(), 1u);
     }
@@ -453,7 +455,8 @@ TEST(WiadomosciKasjerow, ZapisPoKonflikcie) {
     RunResult r = Uruchom(s, "WrMessages", we);
     d.Stop();
     EXPECT_EQ(r.status, p.Blad) << s.Report();
-    const auto* l = d.State().FindLines("messages");
+    const auto stan = d.State();
+    const auto* l = stan.FindLines("messages");
     EXPECT_EQ(l ? l->size() : 0u, static_cast<std::size_t>(p.Wiadomosci));
     EXPECT_EQ(Wymiany(d, "esc 6C"), p.Wymiany6C);
     if (p.Rozszerzony) {
@@ -554,7 +557,8 @@ TEST(TekstyDrukowane, ReklamyZleLinieIBrakKonca) {
     EXPECT_EQ(r.status, 11) << s.Report();
     EXPECT_EQ(LiniaBledu(s), "5\t" + std::to_string(pole) + "\t$" + linia);
     EXPECT_EQ(Wymiany(d, "esc 13"), 1);
-    const auto* l = d.State().FindLines("adverts");
+    const auto stan = d.State();
+    const auto* l = stan.FindLines("adverts");
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->size(), 1u);
   }
