@@ -11,6 +11,24 @@ namespace tsim {
 
 namespace {
 
+// While set, the settings table stands aside and FindEsc gives what the
+// rest of the device has for a code.
+bool standAside = false;
+
+// A code this device does not use for its settings: the sequence of the
+// same code elsewhere in the device (a price checker's number codes are
+// goods sequences on a register, the long pair of text lines shares its
+// codes with the goods groups), or NAK when there is none.
+void Defer(EscCtx& c) {
+  standAside = true;
+  const EscEntry* e = FindEsc(c.Code());
+  standAside = false;
+  if (e) return e->run(c);
+  c.S().Log().Note("sequence " + HexOf(Bytes{c.Code()}) + " unknown to this device");
+  c.Refuse();
+  c.Drain();
+}
+
 constexpr std::uint8_t kStatusNoSuch = 108;  // error 208 at the PC
 constexpr std::uint8_t kStatusBadTable = 8;  // error 108
 constexpr std::uint8_t kStatusExtended = 134;  // error 234: the extended error follows
@@ -226,8 +244,7 @@ std::string PairKey(std::size_t n, int line) { return std::string(n == 24 ? "sho
 
 bool PairOffered(EscCtx& c) {
   if (PairLength(c) == 24 || c.S().Fx().Flag("twin_long", TaxUnit(c.S()))) return true;
-  c.Refuse();
-  c.Drain();
+  Defer(c);
   return false;
 }
 
@@ -367,12 +384,7 @@ bool CheckerNumber(Session& s) { return s.Fx().Flag("checker_no", IsPriceChecker
 // 07h/08h on a device that is no price checker: its goods sequences.
 bool GoodsInstead(EscCtx& c) {
   if (CheckerNumber(c.S())) return false;
-  if (const EscEntry* e = FindGoodsEsc(c.Code())) {
-    e->run(c);
-  } else {
-    c.Refuse();
-    c.Drain();
-  }
+  Defer(c);
   return true;
 }
 
@@ -439,6 +451,7 @@ constexpr Sub89Entry kSettingsSub89[] = {
 }  // namespace
 
 const EscEntry* FindSettingsEsc(std::uint8_t code) {
+  if (standAside) return nullptr;
   for (const auto& e : kSettingsEsc)
     if (e.code == code) return &e;
   return nullptr;
