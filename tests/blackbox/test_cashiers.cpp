@@ -15,6 +15,7 @@
 
 #include "harness.h"
 #include "sales_shop.h"
+#include "wymiany.h"
 
 namespace {
 
@@ -22,6 +23,9 @@ using sales_shop::Dane;
 using tervo::harness::RunResult;
 using tervo::harness::Shop;
 using tervo::harness::Simulator;
+using wymiany::LiniaBledu;
+using wymiany::OdPc;
+using wymiany::Wymiany;
 
 std::string KasaESC(const std::string& dodatki = "", int typ = 116, int wersja = 2) {
   return sales_shop::RejestrESC(typ, wersja, dodatki);
@@ -43,28 +47,6 @@ RunResult Uruchom(Shop& s, const std::string& program, const std::vector<std::st
 
 std::vector<std::string> Wyjscie(const Shop& s) { return Dane(s.Read("WY.TXT")); }
 
-// Exchanges of one kind and code ("esc B0", "stx CDW") the device took.
-int Wymiany(const Simulator& d, const std::string& kod) {
-  int n = 0;
-  for (const auto& t : d.Notes()) {
-    const auto p = t.find(' ', t.rfind("exchange ", 0) == 0 ? 9 : std::string::npos);
-    if (p != std::string::npos && t.compare(p + 1, kod.size(), kod) == 0 &&
-        (t.size() == p + 1 + kod.size() || t[p + 1 + kod.size()] == ' '))
-      ++n;
-  }
-  return n;
-}
-
-std::string OdPc(const Simulator& d) {
-  auto b = d.BytesFromPc();
-  return std::string(b.begin(), b.end());
-}
-
-// Line 7 of RAPORT.TXT: lines read, the field, the line.
-std::string LiniaBledu(const Shop& s) {
-  auto l = Dane(s.Report());
-  return l.size() >= 7 ? l[6] : "";
-}
 
 std::string Pola(std::size_t n, const std::string& t) { return std::string(t).append(n > t.size() ? n - t.size() : 0, ' '); }
 

@@ -12,6 +12,7 @@
 #include "checks.h"
 #include "harness.h"
 #include "sales_shop.h"
+#include "wymiany.h"
 
 namespace {
 
@@ -19,6 +20,9 @@ using sales_shop::Dane;
 using tervo::harness::RunResult;
 using tervo::harness::Shop;
 using tervo::harness::Simulator;
+using wymiany::LiniaBledu;
+using wymiany::OdPc;
+using wymiany::Wymiany;
 
 std::string Polska(const std::string& d = "") { return sales_shop::RejestrESC(116, 2, d); }
 std::string Wegierska(const std::string& d = "", int wersja = 2) { return sales_shop::RejestrESC(117, wersja, d); }
@@ -43,29 +47,6 @@ RunResult Uruchom(Shop& s, const std::string& program, const std::vector<std::st
 
 std::vector<std::string> Wyjscie(const Shop& s) { return Dane(s.Read("WY.TXT")); }
 
-// Exchanges of one kind and code ("esc 6C") the device took.
-int Wymiany(const Simulator& d, const std::string& kod) {
-  int n = 0;
-  for (const auto& t : d.Notes())
-    if (t.rfind("exchange ", 0) == 0) {
-      const auto p = t.find(' ', 9);
-      if (p != std::string::npos && t.compare(p + 1, kod.size(), kod) == 0 &&
-          (t.size() == p + 1 + kod.size() || t[p + 1 + kod.size()] == ' '))
-        ++n;
-    }
-  return n;
-}
-
-std::string OdPc(const Simulator& d) {
-  auto b = d.BytesFromPc();
-  return std::string(b.begin(), b.end());
-}
-
-// Line 7 of RAPORT.TXT: lines read, the field, the line.
-std::string LiniaBledu(const Shop& s) {
-  auto l = Dane(s.Report());
-  return l.size() >= 7 ? l[6] : "";
-}
 // Line 8 of RAPORT.TXT: the extended error.
 std::string LiniaRozszerzona(const Shop& s) {
   auto l = Dane(s.Report());
