@@ -484,6 +484,23 @@ TEST(TekstyDrukowane, ParaLiniiNaKazdejKasie) {
   }
 }
 
+TEST(TekstyDrukowane, DlugaParaPoAutoryzacji) {
+  // The register with the tax control unit refuses C6h with NAK until the
+  // PC has answered its challenge; the pair then goes again.
+  Shop s;
+  auto& d = s.Attach("5", "COM1:9600:MUX6:1", {.fixture = "register_hu_tcu.fix"}, 2, "Kasa",
+                     "127.0.0.1:1:127.0.0.1:{port}:ABCDEFGH:2:1");
+  const std::string a = Tekst(42, 'a'), b = Tekst(41, 'b') + "!";
+  s.WriteInput("WE.TXT", "5", {a + "\t" + b});
+  ASSERT_EQ(s.Run("WrTwinText", {"WE.TXT"}).status, 0) << s.Report();
+  s.WriteInput("WE.TXT", "5", {});
+  ASSERT_EQ(s.Run("RdTwinText", {"WE.TXT", "WY.TXT"}).status, 0) << s.Report();
+  d.Stop();
+  EXPECT_EQ(Wyjscie(s), std::vector<std::string>{a + "\t" + b});
+  EXPECT_TRUE(d.HasNote("authorised")) << d.TranscriptText();
+  EXPECT_EQ(d.State().Get("long.2", "", "twin_text"), b);
+}
+
 TEST(TekstyDrukowane, ZlaParaLinii) {
   const std::vector<std::pair<const char*, std::string>> przypadki = {
       {"24 and 42", Tekst(24, 'a') + "\t" + Tekst(42, 'b')},
