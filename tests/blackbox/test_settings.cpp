@@ -738,6 +738,37 @@ TEST(Stanowisko, DrugaWymianaZawodziNumerZostaje) {
   EXPECT_TRUE(Wyjscie(s2).empty());
 }
 
+TEST(SygnalParagonu, KsztaltSekwencji81WedlugProfilu) {
+  // A Hungarian register above version 3 takes 81h as limit amount 3 (four
+  // bytes), any other register as the receipt signal (two bytes).
+  struct Przypadek {
+    const char* Nazwa;
+    std::string Kasa, Zapis, Odczyt, Klucz, Stan;
+  };
+  const std::vector<Przypadek> przypadki = {
+      {"Hungarian, version 4", Wegierska("", 4), "81\t1\t5\t1\t01 78 56 34 12", "81\t1\t1\t5\t02", "limit3",
+       "305419896"},
+      {"Hungarian, version 3", Wegierska("", 3), "81\t1\t3\t1\t01 34 12", "81\t1\t1\t3\t02", "receipt_signal",
+       "4660"},
+      {"Polish", Polska(), "81\t1\t3\t1\t01 34 12", "81\t1\t1\t3\t02", "receipt_signal", "4660"},
+  };
+  for (const auto& p : przypadki) {
+    SCOPED_TRACE(p.Nazwa);
+    Shop s;
+    auto& d = PrzezTCP(s, p.Kasa);
+    s.WriteInput("WE.TXT", "1", {p.Zapis, p.Odczyt});
+    RunResult r = s.Run("tervo_escprog", {"plain", "WE.TXT", "WY.TXT"});
+    d.Stop();
+    EXPECT_EQ(r.status, 0) << s.Report();
+    EXPECT_EQ(d.State().Get(p.Klucz, "", "settings"), p.Stan);
+    const auto wy = Wyjscie(s);
+    ASSERT_EQ(wy.size(), 2u);
+    // The value read back: the written bytes, low first.
+    const std::string bajty = p.Zapis.substr(p.Zapis.rfind('\t') + 4);
+    EXPECT_EQ(wy[1].rfind("81\t0\t0000\t" + bajty, 0), 0u) << wy[1];
+  }
+}
+
 TEST(SygnalParagonu, Sekwencja81ZaleznaOdProfilu) {
   // On a Hungarian register above version 3 the device's 81h is limit 3 by
   // default; the profile gives it the receipt signal's shape.
