@@ -9,11 +9,10 @@
 #include "link/parametr.h"
 #include "programs/program.h"
 #include "programs/sales/sprzedaz.h"
+#include "programs/sales/urzadzenie.h"
 
 namespace {
 
-constexpr uint8_t BladOtwarciaPlikuWyjsciowego = 8;
-constexpr uint8_t BladZapisuDoPlikuWyjsciowego = 17;
 constexpr uint8_t BladParametruPozaZakresem = 208;  // no such page: the end of the returns
 constexpr unsigned NajwiecejStronZwrotow = 256;     // the page number is one byte
 
@@ -24,13 +23,8 @@ void ZwrotyTervoSTX() {
 }
 
 void ZwrotyTervoESC() {
-  ZamknieciePliku(&PlikWyjsciowy);
-  if (!OtwartoPlik(&PlikWyjsciowy, PelnaNazwaPlikuWyjsciowego(), TrybZapisNowy)) {
-    PlikWyjsciowy = -1;
-    return UstawienieBledu(BladOtwarciaPlikuWyjsciowego);
-  }
-  ZapisanoJuzNaglowekDoPlikuWyjsciowego = 0;
-  if (!ZapisanoDoPlikuNaglowek(PlikWyjsciowy)) return UstawienieBleduJesliBrak(BladZapisuDoPlikuWyjsciowego);
+  OtwarcieOdNowaPlikuWyjsciowego();
+  if (NumerBledu) return;
   // Every page is asked for, an empty one too, until the register has no
   // such page; after page 255 there is no further number to ask for.
   for (unsigned strona = 0; strona < NajwiecejStronZwrotow && NumerBledu == 0; ++strona) {

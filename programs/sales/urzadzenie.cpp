@@ -6,12 +6,24 @@
 #include "frame/bledy.h"
 #include "frame/linie.h"
 #include "frame/logi.h"
+#include "frame/syspliki.h"
 #include "frame/sysproc.h"
 
 bool ZapisanoLinieWyjscia(const Napis& linia) {
   if (ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, linia.c_str())) return true;
   UstawienieBleduJesliBrak(17);
   return false;
+}
+
+void OtwarcieOdNowaPlikuWyjsciowego() {
+  constexpr uint8_t BladOtwarciaPlikuWyjsciowego = 8;
+  ZamknieciePliku(&PlikWyjsciowy);
+  if (!OtwartoPlik(&PlikWyjsciowy, PelnaNazwaPlikuWyjsciowego(), TrybZapisNowy)) {
+    PlikWyjsciowy = -1;
+    return UstawienieBledu(BladOtwarciaPlikuWyjsciowego);
+  }
+  ZapisanoJuzNaglowekDoPlikuWyjsciowego = 0;
+  if (!ZapisanoDoPlikuNaglowek(PlikWyjsciowy)) UstawienieBleduJesliBrak(17);
 }
 
 void DolaczPole(Napis& linia, std::string_view tekst) {

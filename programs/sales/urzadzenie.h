@@ -9,6 +9,10 @@
 
 // Writes one data line to the output file; error 17 when that fails.
 bool ZapisanoLinieWyjscia(const Napis& linia);
+// The output file opened again with truncation and its three header lines
+// written into it again: error 8 when it cannot be opened (the file is
+// then closed), 17 when the header cannot be written.
+void OtwarcieOdNowaPlikuWyjsciowego();
 // Appends a TAB and a device text (its control bytes as spaces).
 void DolaczPole(Napis& linia, std::string_view tekst);
 void DolaczLiczbe(Napis& linia, uint32_t liczba);

@@ -15,6 +15,7 @@
 
 #include "harness.h"
 #include "sales_shop.h"
+#include "wymiany.h"
 
 namespace {
 
@@ -25,6 +26,9 @@ using sales_shop::Wymiany;
 using tervo::harness::RunResult;
 using tervo::harness::Shop;
 using tervo::harness::Simulator;
+using wymiany::LiniaBledu;
+using wymiany::OdPc;
+using wymiany::Wymiany;
 
 std::string KasaESC(const std::string& dodatki = "", int typ = 116, int wersja = 2) {
   return sales_shop::RejestrESC(typ, wersja, dodatki);
@@ -45,6 +49,7 @@ RunResult Uruchom(Shop& s, const std::string& program, const std::vector<std::st
 }
 
 std::vector<std::string> Wyjscie(const Shop& s) { return Dane(s.Read("WY.TXT")); }
+
 
 std::string Pola(std::size_t n, const std::string& t) { return std::string(t).append(n > t.size() ? n - t.size() : 0, ' '); }
 

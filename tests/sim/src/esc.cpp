@@ -20,6 +20,7 @@
 #include "links.h"
 #include "sales.h"
 #include "tares.h"
+#include "settings.h"
 
 namespace tsim {
 
@@ -433,11 +434,13 @@ const Sub89Entry* FindSub89(std::uint8_t sub) {
   if (const Sub89Entry* e = FindCurrencySub89(sub)) return e;
   if (const Sub89Entry* e = FindClockSub89(sub)) return e;
   if (const Sub89Entry* e = FindDiscountsSub89(sub)) return e;
+  if (const Sub89Entry* e = FindSettingsSub89(sub)) return e;
   return nullptr;
 }
 
 const EscEntry* FindEsc(std::uint8_t code) {
   if (const EscEntry* t = FindTaresEsc(code)) return t;  // passes on what its kind does not mean
+  if (const EscEntry* e = FindSettingsEsc(code)) return e;
   if (const EscEntry* g = FindGoodsEsc(code)) return g;
   if (const EscEntry* b = FindBarcodesEsc(code)) return b;
   if (const EscEntry* e = FindCashierEsc(code)) return e;
