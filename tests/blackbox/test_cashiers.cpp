@@ -27,8 +27,6 @@ using tervo::harness::RunResult;
 using tervo::harness::Shop;
 using tervo::harness::Simulator;
 using wymiany::LiniaBledu;
-using wymiany::OdPc;
-using wymiany::Wymiany;
 
 std::string KasaESC(const std::string& dodatki = "", int typ = 116, int wersja = 2) {
   return sales_shop::RejestrESC(typ, wersja, dodatki);
