@@ -46,9 +46,13 @@ class Pola {
     *v = static_cast<uint16_t>(w);
     return true;
   }
-  bool Double(uint32_t k, double* v) {
+  // Through a local: the records' doubles are 4-byte aligned.
+  bool Double(uint32_t k, void* pole) {
     Napis p;
-    return NapisZawieraDana(linia_, k, p) && PoprawnaLiczbaZmiennoprzecinkowaWynikDouble(p, v);
+    double v = 0;
+    if (!NapisZawieraDana(linia_, k, p) || !PoprawnaLiczbaZmiennoprzecinkowaWynikDouble(p, &v)) return false;
+    std::memcpy(pole, &v, sizeof v);
+    return true;
   }
   bool DataICzas(uint32_t kData, uint32_t kCzas, char (&cel)[11]) {
     Napis d, c;

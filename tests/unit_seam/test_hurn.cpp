@@ -268,8 +268,10 @@ TEST_F(PamiecPozycji, OdczytIZatwierdzenie) {
   EXPECT_EQ(rodzaj, 2);
   PozycjaRodzaju2 r2;
   std::memcpy(&r2, rekord, sizeof r2);
-  EXPECT_EQ(r2.Pola2Do6[4], 5);
-  EXPECT_EQ(r2.Pole8, 200.0);
+  const uint16_t piate = r2.Pola2Do6[4];
+  const double osme = r2.Pole8;
+  EXPECT_EQ(piate, 5);
+  EXPECT_EQ(osme, 200.0);
   CommitReadReceiptItemFromMemory();
   CommitReadReceiptItemFromMemory();
   EXPECT_EQ(LiczbaPozycjiWPamieci(), 1u);
