@@ -66,6 +66,7 @@ RekordZPamieciFiskalnej* WpisRekorduZPamieciFiskalnej(uint32_t numer) {
 
 bool OdczytanoRekordZPamieciFiskalnej(uint32_t numer) {
   if (NumerBledu != 0) return false;
+  if (!UstalonoOdpowiedzNaFF()) return false;
   if (!KasaIIGeneracji()) {
     UstawienieBledu(25);
     return false;
