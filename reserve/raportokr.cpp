@@ -569,9 +569,11 @@ bool ZapisanoStopkeRaportuDoPlikuWyjsciowego() {
   if (!OdczytanoZUrzadzeniaGodzineString(godzina)) return false;
   std::string numer(D().NumerUrzadzeniaWSystemie.Tekst.Widok());
   if (numer.size() < 2) numer.insert(0, 2 - numer.size(), '0');
+  std::string unikatowy(D().NumerUnikatowy.Tekst.Widok());
+  while (!unikatowy.empty() && unikatowy.back() == ' ') unikatowy.pop_back();
   TypDaneDoDrukowaniaRekordu d;
   Linie l(d);
-  return l.Rozstrzelona("#" + numer + "00", godzina) && l.Srodek(std::string(D().NumerUnikatowy.Tekst.Widok())) &&
+  return l.Rozstrzelona("#" + numer + "00", godzina) && l.Srodek(unikatowy) &&
          l.Kreska() && l.Srodek(T("Ilość pozycji w raportach dobowych")) && l.Srodek(T("wyliczono na bieżąco")) &&
          l.Kreska();
 }
