@@ -100,6 +100,7 @@ bool UnikatowyDlugi() {
 
 // The start and end of sales are kept in a report itself on these types.
 bool MomentySprzedazyWRaporcie() {
+  if (!UstalonoOdpowiedzNaFF() || !UstalonoNumerWersjiProgramu()) return false;
   const int32_t t = D().KodTypu.Wartosc, v = D().NumerWersji.Wartosc;
   return ((t == 132 || t == 133) && v > 2) || (t == 107 && v > 102);
 }

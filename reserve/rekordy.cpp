@@ -61,6 +61,10 @@ void DoBuforaOdpowiedzi(const uint8_t* bajty, uint8_t l) { std::memcpy(BajtyOdeb
 
 RekordZPamieciFiskalnej* WpisRekorduZPamieciFiskalnej(uint32_t numer) {
   auto& t = Tablica();
+  // Records above the check sum are never kept (an entry left from a device
+  // with a higher limit is not this device's).
+  const auto& h = SzczegoloweDaneOTypieUrzadzenia.MaxNrRekorduObjetegoSumaKontrolna;
+  if (h.Znany && static_cast<int64_t>(numer) > h.Wartosc) return nullptr;
   return numer < t.size() ? &t[numer] : nullptr;
 }
 

@@ -4,11 +4,16 @@
 // record.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "frame/bledy.h"
+#include "link/pamfisk.h"
 #include "link/parametr.h"
 #include "link/typkasy.h"
 #include "reserve/drukrek.h"
@@ -147,6 +152,12 @@ TypDataLubNrRaportu Numer(int n) {
   TypDataLubNrRaportu z;
   z.NrRaportu = n;
   return z;
+}
+
+// The table lives for the process: each test starts from an empty one.
+void PustaTablica() {
+  if (UstalonoMaxNrRekorduObjetegoSumaKontrolna() && UstalonoDlugoscRekorduZPamieciFiskalnej())
+    WykonanoResetTablicyRekordZPamieciFiskalnej();
 }
 
 // The whole report of a range: search, header, the parts, footer.
@@ -698,6 +709,282 @@ TEST(RaportOkresowy, RozliczeniowyIMiesieczny) {
     }), 0);
     EXPECT_EQ(Polacz(LinieRaportu(s.Plik("WY.TXT"))), Cp1250(typ == 8 ? Rozliczeniowy : Miesieczny));
   }
+}
+
+// ---- the range search -------------------------------------------------------------
+
+const std::string PamiecZakresu = Pamiec({
+    {0, Stawki(25, 1, 1, {2300})},
+    {1, Raport(25, 1, 10, 1, {100})},
+    {2, Waluta(25, 1, 11, "EUR")},
+    {3, Raport(25, 1, 12, 2, {100})},
+    {4, Raport(25, 1, 20, 3, {100})},
+});
+
+constexpr uint32_t B = BrakNumeruRekordu;
+
+TEST(ZakresRaportu, Tablica) {
+  struct Przypadek {
+    const char* Nazwa;
+    std::string Klucze;
+    uint8_t Typ;
+    TypDataLubNrRaportu Od, Do;
+    uint8_t Blad;
+    // tax change, currency change, before, first, change after, last, one currency
+    std::vector<uint32_t> Wynik;
+    int Odczyty9A;  // -1: not counted
+  };
+  const Przypadek p[] = {
+      {"by dates", "", 2, Data(25, 1, 11), Data(25, 1, 31), 0, {0, 2, 1, 3, B, 4, 1}, -1},
+      {"by numbers", "", 3, Numer(1), Numer(3), 0, {0, B, B, 1, 2, 4, 0}, -1},
+      {"one report", "", 3, Numer(2), Numer(2), 0, {0, 2, 1, 3, B, 3, 1}, -1},
+      {"training mode", "fiscal_state 0\n", 2, Data(25, 1, 1), Data(25, 1, 31), 69, {}, 0},
+      {"settlement while read-write", "", 6, Data(25, 1, 1), Data(25, 1, 31), 73, {}, 0},
+      {"lower above upper", "", 2, Data(25, 2, 1), Data(25, 1, 31), 70, {}, 0},
+      {"month 13", "", 2, Data(25, 13, 1), Data(25, 1, 31), 70, {}, 0},
+      {"February 29 of 25", "", 2, Data(25, 1, 1), Data(25, 2, 29), 70, {}, 0},
+      {"day 0", "", 2, Data(25, 1, 0), Data(25, 1, 31), 70, {}, 0},
+      {"after the last report", "", 2, Data(25, 1, 21), Data(25, 1, 31), 71, {}, 6},
+      {"numbers beyond", "", 3, Numer(5), Numer(9), 71, {}, 6},
+      {"a gap", "", 2, Data(25, 1, 13), Data(25, 1, 15), 71, {}, -1},
+      {"month not over", "", 1, Data(25, 1, 1), Data(25, 1, 31), 72, {}, 0},
+      {"month over", "clock 250201120000\n", 1, Data(25, 1, 1), Data(25, 1, 31), 0, {0, B, B, 1, 2, 4, 0}, -1},
+      {"month over by the state", "fiscal_state 12\n", 4, Data(25, 1, 1), Data(25, 1, 31), 0,
+       {0, B, B, 1, 2, 4, 0}, -1},
+      {"clock value 10", "clock_values 02050A0102000102000000\n", 1, Data(25, 1, 1), Data(25, 1, 31), 23, {}, 0},
+  };
+  for (const auto& c : p) {
+    SCOPED_TRACE(c.Nazwa);
+    Sterownik s(Rejestr(103, c.Klucze, PamiecZakresu), Droga::Tcp);
+    TypNrRekordowDlaRaportuOkresowego z;
+    const uint8_t blad = s.Uruchom([&] { UstalonoGraniczneNrRekordowDlaRaportuOkresowego(c.Typ, c.Od, c.Do, z); });
+    EXPECT_EQ(blad, c.Blad);
+    if (c.Blad == 0) {
+      EXPECT_EQ((std::vector<uint32_t>{z.OstatniaZmianaStawek, z.OstatniaZmianaWaluty, z.OstatniRaportPrzed,
+                                       z.PierwszyRaport, z.ZmianaWaluty, z.OstatniRaport, z.JednaWaluta}),
+                c.Wynik);
+    }
+    s.Urzadzenie().Stop();
+    if (c.Odczyty9A >= 0) {
+      EXPECT_EQ(s.Urzadzenie().LiczbaWymian("esc 9A"), c.Odczyty9A);
+    }
+  }
+}
+
+TEST(ZakresRaportu, TervoSTXNiczegoNieWysyla) {
+  Sterownik s("[profile]\nprotocols stx\ntype 103\n", Droga::Tcp, {.tervoSTX = true});
+  EXPECT_EQ(s.Uruchom([] {
+    TypNrRekordowDlaRaportuOkresowego z;
+    UstalonoGraniczneNrRekordowDlaRaportuOkresowego(2, Data(25, 1, 1), Data(25, 1, 31), z);
+  }), 238);
+}
+
+// ACK, KEY and GrandTotal records go to the nearest daily report before them
+// with their report number.
+TEST(ZakresRaportu, PowiazaniaRekordow) {
+  const std::string pamiec = Pamiec({
+      {0, Stawki(25, 1, 1, {2300})},
+      {1, Raport(25, 1, 10, 1, {100})},
+      {2, Rekord(0xF4, 25, 1, 10, 1)},
+      {3, Rekord(0xF2, 25, 1, 10, 1)},
+      {4, Raport(25, 1, 11, 2, {100})},
+      {5, Rekord(0xE6, 25, 1, 10, 1)},
+      {6, Rekord(0xE6, 25, 1, 11, 2)},
+      {7, Rekord(0xE6, 25, 1, 11, 9)},
+  });
+  for (int gorna : {1, 2}) {
+    SCOPED_TRACE(gorna);
+    Sterownik s(Rejestr(103, "", pamiec), Droga::Tcp);
+    std::vector<int32_t> l;
+    EXPECT_EQ(s.Uruchom([&] {
+      TypNrRekordowDlaRaportuOkresowego z;
+      if (!UstalonoGraniczneNrRekordowDlaRaportuOkresowego(3, Numer(1), Numer(gorna), z)) return;
+      for (uint32_t n : {1u, 4u}) {
+        const RekordZPamieciFiskalnej* w = WpisRekorduZPamieciFiskalnej(n);
+        l.insert(l.end(), {w->RekordACK, w->RekordKEY, w->RekordGrandTotal});
+      }
+    }), 0);
+    EXPECT_EQ(l, (std::vector<int32_t>{5, 3, 2, gorna == 2 ? 6 : static_cast<int32_t>(B), static_cast<int32_t>(B),
+                                       static_cast<int32_t>(B)}));
+  }
+}
+
+// ---- reading records ---------------------------------------------------------------
+
+TEST(RekordyPamieci, WymianyNaRekord) {
+  const std::string pamiec = Pamiec({{1, Raport(25, 1, 10, 1, {100})}}) + Rekord(0xFC, 25, 1, 10, 2).Linia(2, "bad") +
+                             Rekord(0xFC, 25, 1, 10, 3).Linia(3, "bad=2");
+  Sterownik s(Rejestr(103, "checksum_records 10\nfiscal_info 0102\n", pamiec), Droga::Tcp);
+  std::vector<int> wyniki;
+  uint8_t pierwsze[64] = {}, drugie[64] = {};
+  EXPECT_EQ(s.Uruchom([&] {
+    PustaTablica();
+    wyniki.push_back(OdczytanoRekordZPamieciFiskalnej(1));
+    std::memcpy(pierwsze, BajtyOdebrane + 1, 63);
+    std::memset(BajtyOdebrane, 0, 64);
+    wyniki.push_back(OdczytanoRekordZPamieciFiskalnej(1));
+    std::memcpy(drugie, BajtyOdebrane + 1, 63);
+    wyniki.push_back(OdczytanoRekordZPamieciFiskalnej(2));
+    wyniki.push_back(RekordMaPoprawnaSumeKontrolna(2));
+    wyniki.push_back(OdczytanoRekordZPamieciFiskalnej(3));
+    wyniki.push_back(RekordMaPoprawnaSumeKontrolna(3));
+    wyniki.push_back(OdczytanoRekordZPamieciFiskalnej(20));
+  }), 0);
+  EXPECT_EQ(wyniki, (std::vector<int>{1, 1, 1, 0, 1, 1, 1}));
+  EXPECT_EQ(std::memcmp(pierwsze, drugie, 63), 0);
+  EXPECT_EQ(pierwsze[0], 0xFC);
+  s.Urzadzenie().Stop();
+  // 1 once, 2 ten times, 3 three times, 20 (above H) twice.
+  EXPECT_EQ(s.Urzadzenie().LiczbaWymian("esc 9A"), 1 + 10 + 3 + 2);
+}
+
+TEST(RekordyPamieci, ZmiennyRekordPowyzejH) {
+  Sterownik s(Rejestr(103, "checksum_records 10\nfiscal_info 0102\nfiscal_info_changing yes\n", ""), Droga::Tcp);
+  EXPECT_EQ(s.Uruchom([] { OdczytanoRekordZPamieciFiskalnej(20); }), 46);
+}
+
+// ---- decoding ----------------------------------------------------------------------
+
+TEST(DrukRekordu, TekstyLiczb) {
+  const struct {
+    int64_t v;
+    uint8_t m;
+    bool g;
+    const char* t;
+  } p[] = {{1234567, 2, true, "12.345,67"}, {5, 2, true, "0,05"},     {1234567, 0, false, "1234567"},
+           {1000, 0, true, "1.000"},        {0, 2, true, "0,00"},     {123456789012345, 2, true, "1.234.567.890.123,45"},
+           {999, 2, true, "9,99"},          {100000, 2, false, "1000,00"}};
+  for (const auto& c : p) {
+    std::string t;
+    NapisZMiejscamiPoPrzecinkuZLiczbyTypNajdluzszyInt(c.v, c.m, t, c.g);
+    EXPECT_EQ(t, c.t) << c.v;
+  }
+  uint8_t w[10] = {2, 4, 0, 1, 1, 5, 0, 9, 3, 0};
+  std::string d, g;
+  Zamiana10BajtowNaDateIGodzineString(w, d, g);
+  EXPECT_EQ(d + " " + g, "24r01.15 09:30");
+}
+
+TEST(DrukRekordu, PodatkiIStawki) {
+  const std::string pamiec = Pamiec({
+      {0, Stawki(25, 1, 1, {2300, 2300, Zwolniona, Nieuzywana, 0})},
+      {1, Raport(25, 1, 10, 1, {12300, 100, 500, 999, 700})},
+  });
+  Sterownik s(Rejestr(103, "", pamiec), Droga::Tcp);
+  TypDaneDoDrukowaniaRekordu d;
+  EXPECT_EQ(s.Uruchom([&] {
+    PustaTablica();
+    WyciagnietoDaneDoDrukowaniaRekordu(0, d);
+    WyciagnietoDaneDoDrukowaniaRekordu(1, d);
+  }), 0);
+  EXPECT_EQ((std::vector<int>{d.FlagiStawki[0], d.FlagiStawki[2], d.FlagiStawki[3], d.FlagiStawki[4]}),
+            (std::vector<int>{StawkaAktywna | StawkaNiezerowa, StawkaZwolniona, 0, StawkaAktywna}));
+  EXPECT_EQ(d.StawkaTekst[0], "23,00%");
+  EXPECT_EQ(d.StawkaTekst[2], "ZW.PTU");
+  EXPECT_EQ(d.StawkaTekst[4], " 0,00%");
+  const auto& r = d.Raport;
+  EXPECT_EQ((std::vector<int64_t>{r.Podatek[0], r.Netto[0], r.Podatek[1], r.Netto[1], r.Netto[2], r.Netto[3],
+                                  r.Netto[4]}),
+            (std::vector<int64_t>{2300, 10000, 19, 81, 500, 0, 700}));
+  EXPECT_EQ(r.Zwolnione, 500);
+  EXPECT_EQ(r.PodatekRazem, 2319);
+  EXPECT_EQ(r.Naleznosc, 12300 + 100 + 500 + 700);
+  EXPECT_EQ(d.Suma.Netto[2], 0);  // exempt sales are summed apart
+  EXPECT_EQ(d.Suma.Zwolnione, 500);
+}
+
+// GrandTotal amounts begin at data byte 10 under a short unique number, at 8
+// under a long one; zero start-of-sales bytes give no text.
+TEST(DrukRekordu, GrandTotalIMomentySprzedazy) {
+  Rekord gt(0xF4, 25, 1, 10, 1);
+  gt.Kwota(10, 777, true).Kwota(8 + 35, 888, true);
+  for (bool dlugi : {false, true}) {
+    SCOPED_TRACE(dlugi);
+    Sterownik s(Rejestr(116, dlugi ? "unique_long ABC12345678901\n" : "", Pamiec({{1, gt}})), Droga::Tcp);
+    TypDaneDoDrukowaniaRekordu d;
+    EXPECT_EQ(s.Uruchom([&] {
+      PustaTablica();
+      WyciagnietoDaneDoDrukowaniaRekordu(1, d);
+    }), 0);
+    EXPECT_EQ(dlugi ? d.Raport.Naleznosc : d.Raport.Podatek[0], dlugi ? 888 : 777);
+  }
+  Rekord r = Raport(25, 1, 10, 1, {100});
+  r.Bajt(52, 0x25).Bajt(53, 0x01).Bajt(54, 0x10).Bajt(55, 0x20).Bajt(56, 0x15);
+  Sterownik s(Rejestr(132, "version 3\nunique_long ABC12345678901\n", Pamiec({{0, Stawki(25, 1, 1, {2300})}, {1, r}})),
+              Droga::Tcp);
+  TypDaneDoDrukowaniaRekordu d;
+  EXPECT_EQ(s.Uruchom([&] {
+    PustaTablica();
+    WyciagnietoDaneDoDrukowaniaRekordu(0, d);
+    WyciagnietoDaneDoDrukowaniaRekordu(1, d);
+  }), 0);
+  EXPECT_EQ(d.Raport.Poczatek, "25r01.10 g.20:15");
+  EXPECT_EQ(d.Raport.Koniec, "");
+}
+
+// ---- faults ------------------------------------------------------------------------
+
+const std::string PamiecKrotka = Pamiec({
+    {0, Stawki(25, 1, 1, {2300})},
+    {1, Raport(25, 1, 10, 1, {12300}, 1)},
+    {2, Raport(25, 1, 12, 2, {100}, 3)},
+});
+
+TEST(RaportOkresowyBledy, PelnyDysk) {
+  Sterownik s(Rejestr(103, "", PamiecKrotka), Droga::Tcp);
+  rlimit przed{};
+  getrlimit(RLIMIT_FSIZE, &przed);
+  auto* sygnal = signal(SIGXFSZ, SIG_IGN);
+  const uint8_t blad = s.Uruchom([&] {
+    // Room for the output's header and a few report lines.
+    rlimit r = przed;
+    r.rlim_cur = 400;
+    setrlimit(RLIMIT_FSIZE, &r);
+    CalyRaport(3, Numer(1), Numer(2));
+    setrlimit(RLIMIT_FSIZE, &przed);
+  });
+  setrlimit(RLIMIT_FSIZE, &przed);
+  signal(SIGXFSZ, sygnal);
+  EXPECT_EQ(blad, 17);
+  const auto linie = LinieRaportu(s.Plik("WY.TXT"));
+  ASSERT_GE(linie.size(), 3u);
+  EXPECT_EQ(linie[0].substr(0, 5), "SKLEP");
+}
+
+TEST(RaportOkresowyBledy, OdczytWTrakcieRaportu) {
+  // The second clock read (the footer's time) goes unanswered.
+  Sterownik s(Rejestr(103, "", PamiecKrotka), Droga::Tcp, {.timeout = 1}, "esc=35/2 silent\n");
+  const uint8_t blad = s.Uruchom([] { CalyRaport(3, Numer(1), Numer(2)); });
+  EXPECT_NE(blad, 0);
+  // Everything up to the totals' closing rule stays; no footer.
+  const auto linie = LinieRaportu(s.Plik("WY.TXT"));
+  ASSERT_EQ(linie.size(), 44u);
+  EXPECT_EQ(linie[42].substr(0, 15), "Ilo\x9C\xE6 paragon\xF3w");
+  EXPECT_EQ(linie[43], std::string(40, '-'));
+}
+
+TEST(RaportOkresowyBledy, ZamkniecieKartyBezACK) {
+  Rekord karta(0xD6, 25, 1, 11, 0);
+  karta.Tekst(30, "KARTA-9");
+  Sterownik s(Rejestr(154, "", Pamiec({{0, Stawki(25, 1, 1, {2300})},
+                                        {1, Raport(25, 1, 10, 1, {100})},
+                                        {2, karta},
+                                        {3, Raport(25, 1, 12, 2, {100})}})),
+              Droga::Tcp);
+  EXPECT_EQ(s.Uruchom([] { CalyRaport(3, Numer(1), Numer(2)); }), 77);
+}
+
+TEST(RaportOkresowyBledy, WywolanieZBledemNicNiePisze) {
+  Sterownik s(Rejestr(103, "", PamiecKrotka), Droga::Tcp);
+  std::vector<int> w;
+  EXPECT_EQ(s.Uruchom([&] {
+    TypNrRekordowDlaRaportuOkresowego z;
+    UstawienieBledu(99);
+    w = {ZapisanoNaglowekRaportuDoPlikuWyjsciowego(2, z), ZapisanoRaportObejmujacyJednaWaluteDoPlikuWyjsciowego(z),
+         ZapisanoStopkeRaportuDoPlikuWyjsciowego()};
+  }), 99);
+  EXPECT_EQ(w, (std::vector<int>{0, 0, 0}));
+  EXPECT_TRUE(LinieRaportu(s.Plik("WY.TXT")).empty());
 }
 
 }  // namespace
