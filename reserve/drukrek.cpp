@@ -22,8 +22,6 @@ constexpr int DlugoscDatyXCR = 12;
 
 TypSzczegoloweDaneOTypieUrzadzenia& D() { return SzczegoloweDaneOTypieUrzadzenia; }
 
-bool UrzadzeniePralVoskFruva() { return KasaPralPolska() || KasaVoskPolska() || DrukarkaFruvaPolska(); }
-
 // A five-byte amount, lowest byte first, from data byte `od`.
 int64_t Kwota5(const uint8_t* dane, int od, bool odwrocona) {
   int64_t v = 0;
@@ -92,12 +90,6 @@ std::string CzasCyfr(const uint8_t* dane, int od, uint8_t& godziny, uint8_t& min
   return b;
 }
 
-bool UnikatowyDlugi() {
-  std::string_view u = D().NumerUnikatowy.Tekst.Widok();
-  while (!u.empty() && u.back() == ' ') u.remove_suffix(1);
-  return u.size() > 13;
-}
-
 // The start and end of sales are kept in a report itself on these types.
 bool MomentySprzedazyWRaporcie() {
   if (!UstalonoOdpowiedzNaFF() || !UstalonoNumerWersjiProgramu()) return false;
@@ -157,7 +149,7 @@ bool DekodowanieRaportu(const RekordZPamieciFiskalnej& w, TypDaneDoDrukowaniaRek
   auto& r = d.Raport;
   auto& s = d.Suma;
   const uint8_t* b = w.Dane;
-  if (UnikatowyDlugi()) {
+  if (NumerUnikatowyDlugi()) {
     const RekordZPamieciFiskalnej* gt = w.RekordGrandTotal != static_cast<int32_t>(BrakNumeruRekordu)
                                             ? WpisRekorduZPamieciFiskalnej(static_cast<uint32_t>(w.RekordGrandTotal))
                                             : nullptr;
@@ -227,6 +219,14 @@ bool DekodowanieRaportu(const RekordZPamieciFiskalnej& w, TypDaneDoDrukowaniaRek
 }
 
 }  // namespace
+
+bool UrzadzeniePralVoskFruva() { return KasaPralPolska() || KasaVoskPolska() || DrukarkaFruvaPolska(); }
+
+bool NumerUnikatowyDlugi() {
+  std::string_view u = D().NumerUnikatowy.Tekst.Widok();
+  while (!u.empty() && u.back() == ' ') u.remove_suffix(1);
+  return u.size() > 13;
+}
 
 void ResetZmiennejTypDaneDoDrukowaniaRekordu(TypDaneDoDrukowaniaRekordu& d, uint16_t bity) {
   const TypDaneDoDrukowaniaRekordu z;
@@ -433,7 +433,7 @@ bool WyciagnietoDaneDoDrukowaniaRekordu(uint32_t numer, TypDaneDoDrukowaniaRekor
       break;
     case RekordGrandTotal: {
       if (!UstalonoNumerUnikatowy()) return false;
-      const int od = UnikatowyDlugi() ? 8 : 10;
+      const int od = NumerUnikatowyDlugi() ? 8 : 10;
       for (int k = 0; k < LiczbaStawekPodatkowych; ++k) {
         d.Raport.Podatek[k] = Kwota5(b, od + 5 * k, true);
         d.Raport.PodatekTekst[k] = Kwota(d.Raport.Podatek[k]);

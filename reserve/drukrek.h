@@ -84,6 +84,12 @@ struct TypDaneDoDrukowaniaRekordu {
   std::string Etykieta;
 };
 
+// The Polish Pral, Vosk and Fruva devices (their own record layouts).
+bool UrzadzeniePralVoskFruva();
+// The unique number (trailing spaces aside) has more than 13 characters:
+// the long layouts of the daily report and the GrandTotal record.
+bool NumerUnikatowyDlugi();
+
 void ResetZmiennejTypDaneDoDrukowaniaRekordu(TypDaneDoDrukowaniaRekordu& d, uint16_t bity);
 
 // Reads the record and decodes it; an empty or unverified record, or one

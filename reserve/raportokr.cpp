@@ -26,16 +26,9 @@ uint8_t Szerokosc = 0;
 uint32_t PoprzedniRaport = BrakNumeruRekordu;
 
 TypSzczegoloweDaneOTypieUrzadzenia& D() { return SzczegoloweDaneOTypieUrzadzenia; }
-bool UrzadzeniePralVoskFruva() { return KasaPralPolska() || KasaVoskPolska() || DrukarkaFruvaPolska(); }
 bool E2() { return KasaZeZmianamiTervoRJakVoskE2(); }
 bool ZapisujeRekordyPowiazane() {
   return UstalonoCzyUrzadzenieZapisujeRekordyACKKEYGrandTotal() && D().ZapisRekordowACKKEYGrandTotal.Wartosc != 0;
-}
-
-bool UnikatowyDlugi() {
-  std::string_view u = D().NumerUnikatowy.Tekst.Widok();
-  while (!u.empty() && u.back() == ' ') u.remove_suffix(1);
-  return u.size() > 13;
 }
 
 std::string Litera(int k) { return std::string(1, static_cast<char>('A' + k)); }
@@ -100,7 +93,7 @@ bool LiniaSkasowanych(Linie& l, const TypDaneDoDrukowaniaRekordu& d) {
 bool RaportDobowy(uint32_t n, TypDaneDoDrukowaniaRekordu& d, TypNrRekordowDlaRaportuOkresowego& zakres,
                   bool uszkodzony) {
   Linie l(d);
-  const bool dlugi = UnikatowyDlugi();
+  const bool dlugi = NumerUnikatowyDlugi();
   const bool powiazane = ZapisujeRekordyPowiazane();
   if (NumerBledu != 0) return false;
   if (!l.Rozstrzelona("dn." + d.DataTekst, "nr rap. " + d.NrRaportuTekst, true)) return false;
@@ -448,7 +441,7 @@ bool ZapisanoRaportLacznyDoPlikuWyjsciowego(TypDaneDoDrukowaniaRekordu d, uint32
   if (NumerBledu != 0) return false;
   Linie l(d);
   const auto& s = d.Suma;
-  const bool dlugi = UnikatowyDlugi();
+  const bool dlugi = NumerUnikatowyDlugi();
   if (!l.Srodek(T("ŁĄCZNY RAPORT OKRESOWY")) || !l.Kreska()) return false;
   if (jednaWaluta ? !ZapisanoZakresDatINumerowRaportowDoPlikuWyjsciowego(pierwszy, ostatni)
                   : !ZapisanoNaglowekWalutyDoPlikuWyjsciowego(d.Waluta, pierwszy, ostatni))

@@ -232,7 +232,7 @@ void Powiazanie(RekordZPamieciFiskalnej& raport, uint8_t rodzaj, uint32_t n) {
 }  // namespace
 
 uint8_t UszkodzonyRekordRaportuDobowegoVoskPralFruva(uint32_t numer) {
-  if (!KasaPralPolska() && !KasaVoskPolska() && !DrukarkaFruvaPolska()) return 0;
+  if (!UrzadzeniePralVoskFruva()) return 0;
   const RekordZPamieciFiskalnej* w = WpisRekorduZPamieciFiskalnej(numer);
   if (w == nullptr) return 0;
   const uint8_t r = RodzajWpisu(*w);
