@@ -9,6 +9,7 @@
 #include "frame/sysproc.h"
 #include "frame/sysstrin.h"
 #include "link/identyf.h"
+#include "link/parametr.h"
 #include "link/pamfisk.h"
 #include "link/rodzaje.h"
 #include "link/start.h"
@@ -68,6 +69,14 @@ class Linie {
 };
 
 std::string T(std::string_view s) { return TekstCP1250(s); }
+
+// The report speaks TervoESC only (9Ah, 5Bh).
+bool TylkoTervoESC() {
+  if (NumerBledu != 0) return false;
+  if (TypProtokoluTransmisji != ProtokolTervoSTX) return true;
+  UstawienieBledu(238);
+  return false;
+}
 
 bool UstalonoSzerokosc() {
   if (Szerokosc != 0) return true;
@@ -345,7 +354,7 @@ bool ZapisanoNaglowekWalutyDoPlikuWyjsciowego(const std::string& waluta, uint32_
 }
 
 bool ZapisanoNaglowekRaportuDoPlikuWyjsciowego(uint8_t typ, TypNrRekordowDlaRaportuOkresowego zakres) {
-  if (NumerBledu != 0) return false;
+  if (!TylkoTervoESC()) return false;
   if (!OdczytanoLinieNaglowka()) return false;
   Szerokosc = 0;
   if (!UstalonoSzerokosc()) return false;
@@ -489,7 +498,7 @@ bool ZapisanoRaportLacznyDoPlikuWyjsciowego(TypDaneDoDrukowaniaRekordu d, uint32
 }
 
 bool ZapisanoRaportObejmujacyJednaWaluteDoPlikuWyjsciowego(TypNrRekordowDlaRaportuOkresowego& z) {
-  if (NumerBledu != 0) return false;
+  if (!TylkoTervoESC()) return false;
   static TypDaneDoDrukowaniaRekordu d;
   ResetZmiennejTypDaneDoDrukowaniaRekordu(d, WszystkieGrupy);
   if (!WyciagnietoNazweWalutyZRekordu(z.OstatniaZmianaWaluty, d.Waluta)) return false;
@@ -556,7 +565,7 @@ bool ZapisanoRaportObejmujacyJednaWaluteDoPlikuWyjsciowego(TypNrRekordowDlaRapor
 }
 
 bool ZapisanoStopkeRaportuDoPlikuWyjsciowego() {
-  if (NumerBledu != 0) return false;
+  if (!TylkoTervoESC()) return false;
   if (!UstalonoNumerUrzadzeniaWSystemie() || !UstalonoNumerUnikatowy()) return false;
   std::string godzina;
   if (!OdczytanoZUrzadzeniaGodzineString(godzina)) return false;

@@ -777,6 +777,16 @@ TEST(ZakresRaportu, TervoSTXNiczegoNieWysyla) {
     TypNrRekordowDlaRaportuOkresowego z;
     UstalonoGraniczneNrRekordowDlaRaportuOkresowego(2, Data(25, 1, 1), Data(25, 1, 31), z);
   }), 238);
+  for (int krok = 0; krok < 3; ++krok) {
+    SCOPED_TRACE(krok);
+    EXPECT_EQ(s.Uruchom([krok] {
+      TypNrRekordowDlaRaportuOkresowego z;
+      if (krok == 0) ZapisanoNaglowekRaportuDoPlikuWyjsciowego(2, z);
+      if (krok == 1) ZapisanoRaportObejmujacyJednaWaluteDoPlikuWyjsciowego(z);
+      if (krok == 2) ZapisanoStopkeRaportuDoPlikuWyjsciowego();
+    }), 238);
+    EXPECT_TRUE(LinieRaportu(s.Plik("WY.TXT")).empty());
+  }
 }
 
 // ACK, KEY and GrandTotal records go to the nearest daily report before them
@@ -985,6 +995,30 @@ TEST(RaportOkresowyBledy, WywolanieZBledemNicNiePisze) {
   }), 99);
   EXPECT_EQ(w, (std::vector<int>{0, 0, 0}));
   EXPECT_TRUE(LinieRaportu(s.Plik("WY.TXT")).empty());
+}
+
+// The information area says the device is still read-write: error 73 after
+// the header's first lines.
+TEST(RaportOkresowyBledy, ObszarInformacjiZapisOdczyt) {
+  std::string info(420, '0');
+  info.replace(2 * 195, 2, "04");
+  Sterownik s(Rejestr(103, "fiscal_state 12\nfiscal_info " + info + "\n", PamiecKrotka), Droga::Tcp);
+  EXPECT_EQ(s.Uruchom([] { CalyRaport(8, Numer(1), Numer(2)); }), 73);
+  const auto linie = LinieRaportu(s.Plik("WY.TXT"));
+  ASSERT_EQ(linie.size(), 4u);
+  EXPECT_EQ(linie[2].substr(0, 11), "dn.25r01.31");
+}
+
+// No tax-rate change before the range: none printed, no rate active, no
+// record 65535 asked for.
+TEST(RaportOkresowyBledy, BezZmianyStawek) {
+  Sterownik s(Rejestr(103, "", Pamiec({{0, Raport(25, 1, 10, 1, {12300}, 1)}})), Droga::Tcp);
+  EXPECT_EQ(s.Uruchom([] { CalyRaport(3, Numer(1), Numer(1)); }), 0);
+  const std::string t = Polacz(LinieRaportu(s.Plik("WY.TXT")));
+  EXPECT_EQ(t.find("PTU A"), std::string::npos);
+  EXPECT_NE(t.find("0,00|"), std::string::npos);
+  s.Urzadzenie().Stop();
+  EXPECT_EQ(s.Urzadzenie().Transkrypt().find("fiscal record 65535"), std::string::npos);
 }
 
 }  // namespace
