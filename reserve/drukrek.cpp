@@ -97,7 +97,9 @@ bool MomentySprzedazyWRaporcie() {
   return ((t == 132 || t == 133) && v > 2) || (t == 107 && v > 102);
 }
 
-void TekstySum(TypDaneDoDrukowaniaRekordu::Sumy& s) {
+// The texts that a daily report and the running totals both carry.
+template <class T>
+void TekstyWspolne(T& s) {
   for (int k = 0; k < LiczbaStawekPodatkowych; ++k) {
     s.NettoTekst[k] = Kwota(s.Netto[k]);
     s.PodatekTekst[k] = Kwota(s.Podatek[k]);
@@ -106,14 +108,18 @@ void TekstySum(TypDaneDoDrukowaniaRekordu::Sumy& s) {
   s.PodatekRazemTekst = Kwota(s.PodatekRazem);
   s.NaleznoscTekst = Kwota(s.Naleznosc);
   s.ParagonyTekst = Ilosc(s.Paragony);
+  s.ZmianyBazyTekst = Ilosc(s.ZmianyBazy);
   s.AnulowaneTekst = Ilosc(s.Anulowane);
   s.WartoscAnulowanychTekst = Kwota(s.WartoscAnulowanych);
+  s.WycenyTekst = Cyfry(s.Wyceny, 4);
+  s.OplataTekst = Kwota(s.Oplata);
+}
+
+void TekstySum(TypDaneDoDrukowaniaRekordu::Sumy& s) {
+  TekstyWspolne(s);
   s.ZerowaniaRAMTekst = Ilosc(s.ZerowaniaRAM);
   s.UszkodzoneTekst = Ilosc(s.Uszkodzone);
   s.RaportyZeZmianamiTekst = Ilosc(s.RaportyZeZmianami);
-  s.ZmianyBazyTekst = Ilosc(s.ZmianyBazy);
-  s.WycenyTekst = Cyfry(s.Wyceny, 4);
-  s.OplataTekst = Kwota(s.Oplata);
 }
 
 void DekodowanieStawek(const RekordZPamieciFiskalnej& w, TypDaneDoDrukowaniaRekordu& d) {
@@ -186,19 +192,7 @@ bool DekodowanieRaportu(const RekordZPamieciFiskalnej& w, TypDaneDoDrukowaniaRek
     r.Wyceny = Liczba(b, 53, 2);
     r.Oplata = Kwota5(b, 55, false);
   }
-  for (int k = 0; k < LiczbaStawekPodatkowych; ++k) {
-    r.NettoTekst[k] = Kwota(r.Netto[k]);
-    r.PodatekTekst[k] = Kwota(r.Podatek[k]);
-  }
-  r.ZwolnioneTekst = Kwota(r.Zwolnione);
-  r.PodatekRazemTekst = Kwota(r.PodatekRazem);
-  r.NaleznoscTekst = Kwota(r.Naleznosc);
-  r.ParagonyTekst = Ilosc(r.Paragony);
-  r.ZmianyBazyTekst = Ilosc(r.ZmianyBazy);
-  r.AnulowaneTekst = Ilosc(r.Anulowane);
-  r.WartoscAnulowanychTekst = Kwota(r.WartoscAnulowanych);
-  r.OplataTekst = Kwota(r.Oplata);
-  r.WycenyTekst = Cyfry(r.Wyceny, 4);
+  TekstyWspolne(r);
   r.SkasowaneTowaryTekst = Cyfry(0, 5);
   for (int k = 0; k < LiczbaStawekPodatkowych; ++k) {
     if (!(d.FlagiStawki[k] & StawkaZwolniona)) s.Netto[k] += r.Netto[k];

@@ -645,47 +645,18 @@ Ilość paragonów                        1|
           wyliczono na bieżąco          |
 ----------------------------------------|
 )";
-const char* const Miesieczny = R"(ąĄć                                     |
-ul. Dluga 1                             |
-dn.25r01.31                             |
-    R A P O R T     F I S K A L N Y     |
-M I E S I Ę C Z N Y  Z A   0 1 . 2 0 2 5|
-----------------------------------------|
-od dn.25r01.10            do dn.25r01.10|
-nr rap. 0001                nr rap. 0001|
-----------------------------------------|
-dn.25r01.01                             |
-         PTU A            23,00%        |
-----------------------------------------|
-dn.25r01.10                 nr rap. 0001|
-Sprzed. opod.PTU A                100,00|
-Kwota PTU A                        23,00|
-Łączna kwota PTU                   23,00|
-Łączna należność                  123,00|
-Waluta ewidencyjna                   USD|
-----------------------------------------|
-Ilość paragonów                        1|
-Ilość pozycji                       0009|
-----------------------------------------|
-         ŁĄCZNY RAPORT OKRESOWY         |
-----------------------------------------|
-od dn.25r01.10            do dn.25r01.10|
-nr rap. 0001                nr rap. 0001|
-----------------------------------------|
-Sprzed. opod.PTU A                100,00|
-Kwota PTU A                        23,00|
-Łączna kwota PTU                   23,00|
-Łączna należność                  123,00|
-Waluta ewidencyjna                   USD|
-Ilość paragonów                        1|
-----------------------------------------|
-#0700                              18:30|
-              ABC12345678               |
-----------------------------------------|
-   Ilość pozycji w raportach dobowych   |
-          wyliczono na bieżąco          |
-----------------------------------------|
-)";
+// The monthly report: the settlement's lines without the read-only moment,
+// with its own title.
+std::string Miesieczny() {
+  std::vector<std::string> l;
+  std::string t = Rozliczeniowy;
+  for (std::size_t p = 0, k; (k = t.find('\n', p)) != std::string::npos; p = k + 1) l.push_back(t.substr(p, k - p + 1));
+  l.erase(l.begin() + 3, l.begin() + 5);
+  l[4] = "M I E S I Ę C Z N Y  Z A   0 1 . 2 0 2 5|\n";
+  std::string w;
+  for (const auto& s : l) w += s;
+  return w;
+}
 
 TEST(RaportOkresowy, RozliczeniowyIMiesieczny) {
   std::string info(420, '0');
@@ -707,7 +678,7 @@ TEST(RaportOkresowy, RozliczeniowyIMiesieczny) {
       else
         CalyRaport(typ, Data(25, 1, 1), Data(25, 1, 31));
     }), 0);
-    EXPECT_EQ(Polacz(LinieRaportu(s.Plik("WY.TXT"))), Cp1250(typ == 8 ? Rozliczeniowy : Miesieczny));
+    EXPECT_EQ(Polacz(LinieRaportu(s.Plik("WY.TXT"))), Cp1250(typ == 8 ? std::string(Rozliczeniowy) : Miesieczny()));
   }
 }
 
