@@ -132,6 +132,7 @@ constexpr BlockCell kBlockLayout[] = {
     {1, 48, 1, Cell::Byte, "ack_key_gt", 1},
     {128, 1, 2, Cell::Text, "number", 0},
     {128, 21, 12, Cell::Text, "unique", 0},
+    {128, 33, 1, Cell::Byte, "ram_resets_max", 0},  // the highest RAM-reset number
     {128, 44, 24, Cell::Text, "unique_long", 0},
 };
 
@@ -208,7 +209,9 @@ void SeqTypeVersionLetter(EscCtx& c) {  // FEh
 }
 
 void SeqVersionNibble(EscCtx& c) {  // 5Bh: the version in the high four bits
-  c.Confirm({static_cast<std::uint8_t>((c.S().Fx().Int("version", 0) & 0x0F) << 4)});
+  // The low four bits: the fiscal-mode state (fiscal_state, fiscal.h).
+  c.Confirm({static_cast<std::uint8_t>((c.S().Fx().Int("version", 0) & 0x0F) << 4 |
+                                       (c.S().Fx().Int("fiscal_state", 0) & 0x0F))});
 }
 
 void SeqDeviceData(EscCtx& c) {  // 1Dh: extended error and device-data blocks

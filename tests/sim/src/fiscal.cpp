@@ -15,11 +15,27 @@
 //                            the end into the last two (not for records
 //                            beginning FFh or FEh; "bad" as above)
 //
+// Above the highest record under the check sum (checksum_records - 1) lies
+// the fiscal-memory information: the last fm_start bytes of the memory of
+// (fm_blocks + 1) x 64 KB, in records of record_len bytes from address 0
+// (status byte first).  Profile fiscal_info: its bytes as hex from the
+// area's byte 0 (the rest is 0); the report takes its status at byte 195
+// (bit 2: read-write), the read-only moment at 200-209 (ten values) and the
+// currency at 210-212; fiscal_info_changing yes: every read gives other
+// bytes.
+//
+// The clock: 35h gives ten values after the ACK (date and time digits),
+// "XCR" field A the twelve digits YYMMDDhhmmss.  Profile clock (the twelve
+// digits, 250115103000 by default), clock_values (35h: the ten bytes as
+// hex, in place of the digits), clock_xcr (the raw text of field A),
+// clock_xcr_twice yes (field A twice).
+//
 // Profile: fm_two_check (the 9Ah answer has a status byte and a CRC-16:
 // type 116 or above 120 by default), stx_record_len (64 for the types 147,
 // 163, 169, 170, 258, 260, else 256).  A record not in the fixture is an
 // empty one (FFh).  Reads are counted in [fiscal_memory_state].
 #include <cstdio>
+#include <optional>
 
 #include "opsp.h"
 
@@ -72,12 +88,35 @@ bool TwoCheckBytes(Session& s) {
   return s.Fx().Flag("fm_two_check", t == 116 || t > 120);
 }
 
+// A record that holds bytes of the fiscal-memory information, raw.
+std::optional<Bytes> InfoRecord(Session& s, unsigned n) {
+  auto& f = s.Fx();
+  const long long h = f.Int("checksum_records", 2060) - 1;
+  if (static_cast<long long>(n) <= h || !f.Find("fiscal_info")) return std::nullopt;
+  const Bytes area = ParseHex(f.Get("fiscal_info", "")).value_or(Bytes{});
+  const long long size = (f.Int("fm_blocks", 1) + 1) * 65536, start = f.Int("fm_start", 256);
+  const long long len = f.Int("record_len", 63), base = size - start;
+  long long reads = f.Int("info.reads", 0, "fiscal_memory_state") + 1;
+  f.Set("info.reads", std::to_string(reads), "fiscal_memory_state");
+  Bytes r(static_cast<std::size_t>(len), 0);
+  for (long long i = 0; i < len; ++i) {
+    const long long a = static_cast<long long>(n) * len + i - base;
+    if (a >= 0 && a < start && static_cast<std::size_t>(a) < area.size()) r[static_cast<std::size_t>(i)] = area[static_cast<std::size_t>(a)];
+  }
+  if (f.Flag("fiscal_info_changing", false)) r.back() = static_cast<std::uint8_t>(r.back() ^ reads);
+  return r;
+}
+
 void SeqRecordSecondGeneration(EscCtx& c) {  // 9Ah
   if (c.S().Type() <= 99) return c.Refuse();
   if (!c.Confirm()) return;
   Bytes d;
   if (!c.Data(2, d)) return;
   unsigned n = d[0] | (d[1] << 8u);
+  if (auto info = InfoRecord(c.S(), n)) {
+    c.S().Log().Note("fiscal information record " + std::to_string(n));
+    return c.Answer((*info)[0], Bytes(info->begin() + 1, info->end()));
+  }
   FiscalRecord r = Find(c.S(), "fiscal_memory", n);
   Bytes rec = r.found && !r.bytes.empty() ? r.bytes : Bytes{0xFF};
   bool bad = r.found && BadThisTime(c.S(), "fiscal_memory", n, r);
@@ -160,13 +199,36 @@ void CmdRecordRead(StxCtx& c) {  // RRR: record C
   c.Reply({"C" + std::to_string(number), "D" + hex});
 }
 
+std::string Clock(Session& s) { return s.Fx().Get("clock", "250115103000"); }
+
+void SeqClock(EscCtx& c) {  // 35h: ten values after the ACK
+  auto& f = c.S().Fx();
+  Bytes v;
+  if (f.Find("clock_values")) {
+    v = ParseHex(f.Get("clock_values", "")).value_or(Bytes{});
+  } else {
+    for (char ch : Clock(c.S()).substr(0, 10)) v.push_back(static_cast<std::uint8_t>(ch - '0'));
+  }
+  v.resize(10, 0);
+  c.Confirm(v);
+}
+
+void CmdClock(StxCtx& c) {  // XCR: field A
+  auto& f = c.S().Fx();
+  std::string a = "A" + f.Get("clock_xcr", Clock(c.S()));
+  if (f.Flag("clock_xcr_twice", false)) return c.Reply({a, a});
+  c.Reply({a});
+}
+
 constexpr EscEntry kFiscalEsc[] = {
+    {0x35, "clock", SeqClock},
     {0x9A, "fiscal record (second generation)", SeqRecordSecondGeneration},
     {0xE5, "fiscal record (first generation)", SeqRecordFirstGeneration},
 };
 
 constexpr StxEntry kFiscalStx[] = {
     {"RRR", "fiscal record", CmdRecordRead},
+    {"XCR", "clock", CmdClock},
 };
 
 }  // namespace
