@@ -17,8 +17,23 @@ Bytes HexKey(Session& s, const std::string& key, const std::string& def, std::si
 
 bool SecondSet(Session& s) { return s.Hungarian() && s.Fx().Int("version", 0) >= 5; }
 
+// The clock: profile `clock` holds either the twelve digits YYMMDDhhmmss
+// or the ten bytes of 35h in hex; `clock_values` the ten bytes of 35h in
+// hex; `clock_stx` or `clock_xcr` the raw text of "XCR" field A;
+// `clock_xcr_twice yes` gives field A twice.
+bool ClockDigits(const std::string& v) {
+  return v.size() == 12 && v.find_first_not_of("0123456789") == std::string::npos;
+}
+
 void SeqClock(EscCtx& c) {  // 35h: ten clock bytes after the ACK
-  c.Confirm(HexKey(c.S(), "clock", "01 07 00 01 02 04 00 09 03 05", 10));
+  auto& f = c.S().Fx();
+  const std::string v = f.Get("clock", "");
+  if (!f.Find("clock_values") && ClockDigits(v)) {
+    Bytes b;
+    for (char ch : v.substr(0, 10)) b.push_back(static_cast<std::uint8_t>(ch - '0'));
+    return (void)c.Confirm(b);
+  }
+  c.Confirm(HexKey(c.S(), f.Find("clock_values") ? "clock_values" : "clock", "01 07 00 01 02 04 00 09 03 05", 10));
 }
 
 void SeqDateUpdate(EscCtx& c) {  // E8h: the ACK alone
@@ -76,7 +91,11 @@ void Sub89SecondVat(EscCtx& c) {  // 89h 0Eh: the second set of rates
 }
 
 void CmdClock(StxCtx& c) {  // XCR: the date and time in field A
-  c.Reply({"A" + c.S().Fx().Get("clock_stx", "170124093512")});
+  auto& f = c.S().Fx();
+  const std::string digits = ClockDigits(f.Get("clock", "")) ? f.Get("clock", "") : "170124093512";
+  const std::string a = "A" + f.Get("clock_xcr", f.Get("clock_stx", digits));
+  if (f.Flag("clock_xcr_twice", false)) return c.Reply({a, a});
+  c.Reply({a});
 }
 
 void CmdNumberWrite(StxCtx& c) {  // YNW: the number in the system in field F

@@ -24,11 +24,7 @@
 // currency at 210-212; fiscal_info_changing yes: every read gives other
 // bytes.
 //
-// The clock: 35h gives ten values after the ACK (date and time digits),
-// "XCR" field A the twelve digits YYMMDDhhmmss.  Profile clock (the twelve
-// digits, 250115103000 by default), clock_values (35h: the ten bytes as
-// hex, in place of the digits), clock_xcr (the raw text of field A),
-// clock_xcr_twice yes (field A twice).
+// The clock (35h, "XCR") is the clock family's (clock.cpp).
 //
 // Profile: fm_two_check (the 9Ah answer has a status byte and a CRC-16:
 // type 116 or above 120 by default), stx_record_len (64 for the types 147,
@@ -199,36 +195,13 @@ void CmdRecordRead(StxCtx& c) {  // RRR: record C
   c.Reply({"C" + std::to_string(number), "D" + hex});
 }
 
-std::string Clock(Session& s) { return s.Fx().Get("clock", "250115103000"); }
-
-void SeqClock(EscCtx& c) {  // 35h: ten values after the ACK
-  auto& f = c.S().Fx();
-  Bytes v;
-  if (f.Find("clock_values")) {
-    v = ParseHex(f.Get("clock_values", "")).value_or(Bytes{});
-  } else {
-    for (char ch : Clock(c.S()).substr(0, 10)) v.push_back(static_cast<std::uint8_t>(ch - '0'));
-  }
-  v.resize(10, 0);
-  c.Confirm(v);
-}
-
-void CmdClock(StxCtx& c) {  // XCR: field A
-  auto& f = c.S().Fx();
-  std::string a = "A" + f.Get("clock_xcr", Clock(c.S()));
-  if (f.Flag("clock_xcr_twice", false)) return c.Reply({a, a});
-  c.Reply({a});
-}
-
 constexpr EscEntry kFiscalEsc[] = {
-    {0x35, "clock", SeqClock},
     {0x9A, "fiscal record (second generation)", SeqRecordSecondGeneration},
     {0xE5, "fiscal record (first generation)", SeqRecordFirstGeneration},
 };
 
 constexpr StxEntry kFiscalStx[] = {
     {"RRR", "fiscal record", CmdRecordRead},
-    {"XCR", "clock", CmdClock},
 };
 
 }  // namespace
