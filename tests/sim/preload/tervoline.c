@@ -147,7 +147,11 @@ int tcsetattr(int fd, int action, const struct termios* t) {
   if (!l) return real_tcsetattr(fd, action, t);
   struct termios copy = *t;
   __atomic_store_n(&l->term_cflag, (uint32_t)t->c_cflag, __ATOMIC_RELEASE);
-  __atomic_add_fetch(&l->term_sets, 1u, __ATOMIC_ACQ_REL);
+  uint32_t seq = __atomic_load_n(&l->term_sets, __ATOMIC_ACQUIRE) + 1u;
+  struct tsim_term_event* e = &l->term_events[seq % TSIM_TERM_EVENTS];
+  e->cflag = (uint32_t)t->c_cflag;
+  __atomic_store_n(&e->seq, seq, __ATOMIC_RELEASE);
+  __atomic_store_n(&l->term_sets, seq, __ATOMIC_RELEASE);
   copy.c_cflag &= ~(tcflag_t)(PARENB | PARODD);
   return real_tcsetattr(fd, action, &copy);
 }

@@ -16,6 +16,13 @@ struct tsim_line_event {
   int64_t usec;       /* CLOCK_REALTIME in microseconds */
 };
 
+#define TSIM_TERM_EVENTS 64
+
+struct tsim_term_event {
+  uint32_t seq;   /* 1, 2, ...: number of the tcsetattr call */
+  uint32_t cflag; /* its c_cflag */
+};
+
 struct tsim_line_shm {
   uint32_t magic;
   uint32_t rdev;       /* device number of the pty slave these lines belong to */
@@ -26,4 +33,5 @@ struct tsim_line_shm {
   uint32_t term_cflag; /* written by the seam: c_cflag of the program's last tcsetattr */
   uint32_t term_sets;  /* number of tcsetattr calls the seam has seen */
   struct tsim_line_event events[TSIM_LINE_EVENTS]; /* ring, index changes % N */
+  struct tsim_term_event term_events[TSIM_TERM_EVENTS]; /* ring of the settings, index term_sets % N */
 };

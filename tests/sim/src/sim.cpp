@@ -331,10 +331,15 @@ void Session::WatchTermios() {
   // A pty keeps no parity (nor, on some kernels, flow control): the line
   // seam records what the program asked for at each setting of the line.
   if (shm_) {
-    std::uint32_t sets = __atomic_load_n(&shm_->term_sets, __ATOMIC_ACQUIRE);
-    if (sets != seenTermSets_) {
-      seenTermSets_ = sets;
-      auto c = static_cast<tcflag_t>(__atomic_load_n(&shm_->term_cflag, __ATOMIC_ACQUIRE));
+    // Every setting in order, also those made between two looks.
+    const std::uint32_t sets = __atomic_load_n(&shm_->term_sets, __ATOMIC_ACQUIRE);
+    if (sets - seenTermSets_ > TSIM_TERM_EVENTS) seenTermSets_ = sets - TSIM_TERM_EVENTS;
+    while (seenTermSets_ != sets) {
+      ++seenTermSets_;
+      const tsim_term_event& e = shm_->term_events[seenTermSets_ % TSIM_TERM_EVENTS];
+      auto c = static_cast<tcflag_t>(__atomic_load_n(&e.seq, __ATOMIC_ACQUIRE) == seenTermSets_
+                                         ? e.cflag
+                                         : __atomic_load_n(&shm_->term_cflag, __ATOMIC_ACQUIRE));
       std::string asked = !(c & PARENB) ? "N" : (c & PARODD) ? "O" : "E";
       log_.Note("asked " + speed + " " + ((c & CSIZE) == CS7 ? "7" : "8") + asked + ((c & CSTOPB) ? "2" : "1") +
                 ((c & CRTSCTS) ? " rtscts" : ""));
