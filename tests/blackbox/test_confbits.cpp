@@ -264,24 +264,24 @@ TEST(BityKonfiguracji, ZleLinie) {
     int Blad;
     const char* Wyslane;   // the code whose exchanges are counted
     int Wymian;            // how many of them
-    std::string Linia;     // RAPORT.TXT line 7, when it matters
+    std::string Linia;     // RAPORT.TXT line 7: lines read, the field, the line
   };
   const std::vector<Przypadek> p = {
-      {"STX bit 3 at position 2", true, "WrConfGroup0", {"1\t1", "3\t0"}, 11, "stx YXW", 0, ""},
-      {"Y under STX", true, "WrConfGroup0", {"1\tY"}, 11, "stx YXW", 0, ""},
+      {"STX bit 3 at position 2", true, "WrConfGroup0", {"1\t1", "3\t0"}, 11, "stx YXW", 0, "5\t1\t$3\t0"},
+      {"Y under STX", true, "WrConfGroup0", {"1\tY"}, 11, "stx YXW", 0, "4\t2\t$1\tY"},
       {"STX header only", true, "WrAllConfBits", {}, 10, "stx YXW", 0, ""},
-      {"STX group 3 bit 25", true, "WrConfGroup3", {"1\t1", "25\t1"}, 11, "stx YXW", 0, ""},
-      {"ESC bit 0", false, "WrConfGroup0", {"1\t1", "0\t1"}, 11, "esc DE", 0, ""},
-      {"ESC bit 25", false, "WrConfGroup1", {"25\t1"}, 11, "esc DE", 0, ""},
+      {"STX group 3 bit 25", true, "WrConfGroup3", {"1\t1", "25\t1"}, 11, "stx YXW", 0, "5\t1\t$25\t1"},
+      {"ESC bit 0", false, "WrConfGroup0", {"1\t1", "0\t1"}, 11, "esc DE", 0, "5\t1\t$0\t1"},
+      {"ESC bit 25", false, "WrConfGroup1", {"25\t1"}, 11, "esc DE", 0, "4\t1\t$25\t1"},
       {"ESC header only", false, "WrConfGroup2", {}, 10, "esc DE", 0, ""},
-      {"ESC bit 256", false, "WrAllConfBits", {"1\t1", "256\t1"}, 11, "esc DE", 0, ""},
-      {"special bit 9", false, "WrSpecialConfByte", {"1\t1", "9\t1"}, 11, "esc 11", 0, ""},
-      {"special value Y", false, "WrSpecialConfByte", {"1\tY"}, 11, "esc 11", 0, ""},
+      {"ESC bit 256", false, "WrAllConfBits", {"1\t1", "256\t1"}, 11, "esc DE", 0, "5\t1\t$256\t1"},
+      {"special bit 9", false, "WrSpecialConfByte", {"1\t1", "9\t1"}, 11, "esc 11", 0, "5\t1\t$9\t1"},
+      {"special value Y", false, "WrSpecialConfByte", {"1\tY"}, 11, "esc 11", 0, "4\t2\t$1\tY"},
       {"special header only", false, "WrSpecialConfByte", {}, 10, "esc 11", 0, ""},
-      {"limit fields 1 and 2", false, "WrLimitAmounts", {"100\t200"}, 11, "esc 82", 0, ""},
-      {"empty drawer", false, "WrDrawerLimit", {"\t5"}, 11, "esc 83", 0, ""},
-      {"item 70000 after a good line", false, "WrItemLocks", {"5\t1", "70000\t1"}, 11, "esc A4", 1, ""},
-      {"lock byte 256", false, "WrLockBytes", {"513\t255", "1\t256"}, 11, "esc 09", 1, ""},
+      {"limit fields 1 and 2", false, "WrLimitAmounts", {"100\t200"}, 11, "esc 82", 0, "4\t3\t$100\t200"},
+      {"empty drawer", false, "WrDrawerLimit", {"\t5"}, 11, "esc 83", 0, "4\t1\t$\t5"},
+      {"item 70000 after a good line", false, "WrItemLocks", {"5\t1", "70000\t1"}, 11, "esc A4", 1, "5\t1\t$70000\t1"},
+      {"lock byte 256", false, "WrLockBytes", {"513\t255", "1\t256"}, 11, "esc 09", 1, "5\t2\t$1\t256"},
       {"locks header only", false, "WrItemLocks", {}, 10, "esc A4", 0, ""},
       {"lock bytes header only", false, "WrLockBytes", {}, 10, "esc 09", 0, ""},
   };
@@ -294,7 +294,7 @@ TEST(BityKonfiguracji, ZleLinie) {
     EXPECT_EQ(r.status, c.Blad) << s.Report();
     EXPECT_EQ(Wymiany(d, c.Wyslane), c.Wymian) << d.Exchanges();
     if (c.Blad == 11) {
-      EXPECT_FALSE(LiniaBledu(s).empty()) << s.Report();
+      EXPECT_EQ(LiniaBledu(s), c.Linia) << s.Report();
     }
   }
 }
