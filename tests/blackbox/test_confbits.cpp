@@ -282,6 +282,7 @@ TEST(BityKonfiguracji, ZleLinie) {
       {"empty drawer", false, "WrDrawerLimit", {"\t5"}, 11, "esc 83", 0, "4\t1\t$\t5"},
       {"item 70000 after a good line", false, "WrItemLocks", {"5\t1", "70000\t1"}, 11, "esc A4", 1, "5\t1\t$70000\t1"},
       {"lock byte 256", false, "WrLockBytes", {"513\t255", "1\t256"}, 11, "esc 09", 1, "5\t2\t$1\t256"},
+      {"STX lock with a control byte", true, "WrItemLocks", {"\x1D\t1"}, 11, "stx ADR", 0, "4\t1\t$\x1D\t1"},
       {"locks header only", false, "WrItemLocks", {}, 10, "esc A4", 0, ""},
       {"lock bytes header only", false, "WrLockBytes", {}, 10, "esc 09", 0, ""},
   };
