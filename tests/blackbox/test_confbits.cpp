@@ -133,6 +133,20 @@ TEST(BityKonfiguracji, ZadaniaYXW) {
   }
 }
 
+TEST(BityKonfiguracji, ZadaniaYXR) {
+  // Group 3 asks for its field; the others and all bits read every field.
+  const std::vector<std::pair<std::string, std::string>> p = {
+      {"RdConfGroup0", "YXR"}, {"RdConfGroup2", "YXR"}, {"RdConfGroup3", std::string("YXR") + GS + "$"}, {"RdAllConfBits", "YXR"}};
+  for (const auto& [program, zadanie] : p) {
+    SCOPED_TRACE(program);
+    Shop s;
+    auto& d = Podlacz(s, true, STX());
+    EXPECT_EQ(Uruchom(s, program).status, 0) << s.Report();
+    d.Stop();
+    EXPECT_EQ(reports_shop::Zadania(d, "YXR"), std::vector<std::string>{zadanie});
+  }
+}
+
 TEST(BityKonfiguracji, WszystkieBityTervoSTX) {
   // Bit 97 is sub-field A of field 25h, bit 150 sub-field v.
   std::string f25(54, '0');
