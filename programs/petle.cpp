@@ -112,7 +112,8 @@ void PetlaPoLiniach(const OpisPetli& opis, const KrokWiersza& krok) {
     Napis Tekst;
     TypDaneLiniiDoRaportu Linia;
   } odmowa;
-  while (NumerBledu == 0 && OdczytanoZPlikuLinieDanych(PlikWejsciowy, w.Linia, &zlyFormat)) {
+  while (NumerBledu == 0 && (opis.Najwiecej == 0 || numerLinii < opis.Najwiecej) &&
+         OdczytanoZPlikuLinieDanych(PlikWejsciowy, w.Linia, &zlyFormat)) {
     ++numerLinii;
     UstawienieBledu(BladZlegoFormatu);
     for (std::size_t i = 0; i < opis.Pola.size() && i < NajwiecejPolWiersza; ++i) {

@@ -113,6 +113,9 @@ struct OpisPetli {
   // the report's line and field) when no other error ended the run: no
   // refused line reads as success.
   bool PierwszaOdmowaNaKoniec = false;
+  // The most data lines read (the positional writers); the lines after them
+  // are never read.  0: every line.
+  uint32_t Najwiecej = 0;
 };
 
 // For each data line in order: error 11; the typed fields (and the further

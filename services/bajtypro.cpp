@@ -35,10 +35,8 @@ bool ZapisanoLinieBitowGrupy(uint8_t grupa, bool numeracjaWGrupie) {
     for (uint32_t bit = 0; bit < 8; ++bit) {
       uint32_t numer = 8 * bajt + bit + 1;
       if (!numeracjaWGrupie) numer += BityGrupy * grupa;
-      char linia[16];
-      std::snprintf(linia, sizeof linia, "%03u%c%c", numer, ZnakOddzielajacyDane,
-                    (Tablica8kB[p + bajt] >> bit) & 1 ? '1' : '0');
-      if (!ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, linia)) {
+      const Napis linia = LiniaBituKonfiguracji(numer, ((Tablica8kB[p + bajt] >> bit) & 1) != 0);
+      if (!ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, linia.c_str())) {
         UstawienieBleduJesliBrak(17);
         return false;
       }
@@ -47,6 +45,12 @@ bool ZapisanoLinieBitowGrupy(uint8_t grupa, bool numeracjaWGrupie) {
 }
 
 }  // namespace
+
+Napis LiniaBituKonfiguracji(uint32_t numer, bool ustawiony) {
+  char linia[16];
+  std::snprintf(linia, sizeof linia, "%03u%c%c", numer, ZnakOddzielajacyDane, ustawiony ? '1' : '0');
+  return Napis(linia);
+}
 
 bool OdczytanoPojedynczaGrupeBajtowKonfiguracji(uint8_t grupa, bool zapisacLinie, bool numeracjaWGrupie) {
   if (NumerBledu) return false;
@@ -93,9 +97,13 @@ bool ZapisanoPojedynczaGrupeBajtowKonfiguracji(uint8_t grupa) {
   return NumerBledu == 0;
 }
 
-bool OdczytanoBityZPlikuWejsciowegoIUaktualnionoTablice8kB(uint8_t grupa, uint8_t bajty) {
+namespace {
+
+// The bit lines of the input into the groups from `grupa` on: bit numbers
+// in the byte syntax from 1 to `najwyzszyBit`, and, when `najwyzszySlowem`
+// is above 255, in the word syntax up to it.
+bool OdczytanoBityDoTablicy(uint8_t grupa, uint32_t najwyzszyBit, uint32_t najwyzszySlowem) {
   if (NumerBledu) return false;
-  const uint32_t najwyzszyBit = 8u * bajty;
   bool nicNieOdczytano = true;
   Napis linia;
   uint8_t zlyFormat = 0;
@@ -103,10 +111,13 @@ bool OdczytanoBityZPlikuWejsciowegoIUaktualnionoTablice8kB(uint8_t grupa, uint8_
     nicNieOdczytano = false;
     UstawienieBledu(11);
     Napis pole;
-    uint8_t bit = 0, wartosc = 0;
-    if (!NapisZawieraDana(linia.Widok(), 1, pole) || !PoprawnaLiczbaTypuByte(pole.Widok(), &bit) || bit < 1 ||
-        bit > najwyzszyBit)
-      return false;
+    uint32_t bit = 0;
+    uint8_t wartosc = 0;
+    if (!NapisZawieraDana(linia.Widok(), 1, pole)) return false;
+    uint8_t bajt = 0;
+    if (PoprawnaLiczbaTypuByte(pole.Widok(), &bajt)) bit = bajt;
+    else if (najwyzszySlowem <= 255 || !PoprawnaLiczbaTypuWord(pole.Widok(), &bit) || bit > najwyzszySlowem) return false;
+    if (bit < 1 || (bit <= 255 && bit > najwyzszyBit)) return false;
     if (!NapisZawieraDana(linia.Widok(), 2, pole) || !PoprawnaLiczbaTypuBoolean(pole.Widok(), &wartosc)) return false;
     NumerBledu = 0;
     const std::size_t i = 3u * grupa + (bit - 1u) / 8u + 1u;
@@ -117,6 +128,16 @@ bool OdczytanoBityZPlikuWejsciowegoIUaktualnionoTablice8kB(uint8_t grupa, uint8_
   if (zlyFormat) UstawienieBledu(11);
   else if (nicNieOdczytano) UstawienieBledu(10);
   return NumerBledu == 0;
+}
+
+}  // namespace
+
+bool OdczytanoBityZPlikuWejsciowegoIUaktualnionoTablice8kB(uint8_t grupa, uint8_t bajty) {
+  return OdczytanoBityDoTablicy(grupa, 8u * bajty, 0);
+}
+
+bool OdczytanoBityWszystkichGrupZPlikuWejsciowego() {
+  return OdczytanoBityDoTablicy(0, 255, BityGrupy * (MaksymalnyNumerGrupyBajtowKonfiguracji + 1u));
 }
 
 bool OdczytanoWszystkieGrupyBajtowKonfiguracji(bool zapisacLinie) {

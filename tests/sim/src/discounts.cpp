@@ -4,6 +4,8 @@
 #include <map>
 #include <sstream>
 
+#include "confbits.h"
+
 namespace tsim {
 
 namespace {
@@ -121,13 +123,14 @@ void SeqMarkupWrite(EscCtx& c) {  // 98h [markup]
 
 void CmdRatesRead(StxCtx& c) {  // YAR: field b with A and B
   auto& f = c.S().Fx();
-  c.Reply({"bA" + f.Get("discount", "0.0", kRates) + Rs() + "B" + f.Get("markup", "0.0", kRates)});
+  c.Reply({"bA" + f.Get("discount", "0.0", kRates) + Rs() + "B" + f.Get("markup", "0.0", kRates) + LimitSubfields(c.S())});
 }
 
 void CmdRatesWrite(StxCtx& c) {  // YAW: b.B the markup
   auto b = c.Field('b').value_or("");
   for (const auto& part : SplitAt(b, static_cast<char>(kRs)))
     if (!part.empty() && part[0] == 'B') c.S().Fx().Set("markup", PointFor(part.substr(1)), kRates);
+  if (!TakeLimits(c.S(), b)) return c.Refuse(12, {"b"});
   c.Reply({});
 }
 

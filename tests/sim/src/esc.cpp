@@ -20,6 +20,7 @@
 #include "links.h"
 #include "sales.h"
 #include "tares.h"
+#include "confbits.h"
 #include "settings.h"
 
 namespace tsim {
@@ -443,6 +444,7 @@ const Sub89Entry* FindSub89(std::uint8_t sub) {
 
 const EscEntry* FindEsc(std::uint8_t code) {
   if (const EscEntry* t = FindTaresEsc(code)) return t;  // passes on what its kind does not mean
+  if (const EscEntry* e = FindConfBitsEsc(code)) return e;  // passes 09h on to Hungarian goods
   if (const EscEntry* e = FindSettingsEsc(code)) return e;
   if (const EscEntry* g = FindGoodsEsc(code)) return g;
   if (const EscEntry* b = FindBarcodesEsc(code)) return b;

@@ -652,6 +652,20 @@ void SeqDeleteConfirmed(EscCtx& c) {  // F1h, 9Fh
   c.Answer(0);
 }
 
+void SeqLockFlag(EscCtx& c) {  // A4h: PLU and the lock flag (G of the article data)
+  if (Refused(c)) return Nak(c);
+  Bytes d;
+  if (!WithConfirm(c, 3, d)) return;
+  unsigned plu = Plu16(d);
+  if (!PluValid(c.S(), plu)) return c.Answer(kStatusBadPlu);
+  Goods* old = TheStore().Find(c.S(), plu);
+  if (!old) return c.Answer(kStatusNoGoods);
+  Goods g = *old;
+  g.g = d[2];
+  TheStore().Put(c.S(), plu, g);
+  c.Answer(0);
+}
+
 void SeqDeleteBF(EscCtx& c) {  // BFh: the next PLU after the deleted one
   if (Refused(c) || RoadLevel(RoadOf(c.S())) < 2) return Nak(c);
   Bytes d;
@@ -727,6 +741,7 @@ constexpr EscEntry kGoodsEsc[] = {
     {0x09, "goods write (Hungarian with TCU)", SeqHungarianWriteOrCheckerDelete},
     {0x02, "goods write (price checker)", SeqCheckerWrite},
     {0xF1, "goods delete", SeqDeleteConfirmed},
+    {0xA4, "goods lock flag", SeqLockFlag},
     {0x9F, "goods delete (second generation)", SeqDeleteConfirmed},
     {0xBF, "goods delete with next PLU", SeqDeleteBF},
     {0x91, "highest programmed PLU", SeqHighest},

@@ -19,7 +19,8 @@
 // name byte (E6h answer byte 1; 0 when absent), N= the TervoSTX scale and
 // P= the TervoSTX linked goods ("ADW" with A and only N or only P changes
 // that field alone; N outside 1..255 is refused with code 12 and the bare
-// letter N; P 0 unlinks); [confbytes] "G B1 B2 B3" in hexadecimal.
+// letter N; P 0 unlinks), G= the lock flag (A4h; "ADW" with A and only G
+// changes it alone); [confbytes] "G B1 B2 B3" in hexadecimal.
 #pragma once
 
 #include <cstdint>

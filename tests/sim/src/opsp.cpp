@@ -14,7 +14,8 @@
 //
 // Profile: seq_a1 (yes: sequence A1h answered), item_repeat N (the lines of
 // [item_buffer] repeated to N records), stx_items_name.N (the name of
-// buffer N, "SNR" M), stx_yxr_a / stx_yxr_b (the "YXR" bits).  The cursors
+// buffer N, "SNR" M), stx_yxr_a / stx_yxr_b (the "YXR" bits: sub-fields A and B
+// of field 24h of the configuration bits, src/confbits.cpp).  The cursors
 // are kept in [item_buffer_state].
 #include <cstdio>
 
@@ -188,8 +189,6 @@ constexpr EscEntry kItemBufferEsc[] = {
 
 // ---- TervoSTX ------------------------------------------------------------------
 
-std::string Rs() { return std::string(1, static_cast<char>(kRs)); }
-
 const std::vector<std::string>* StxBuffer(Session& s, int n) {
   if (n == 1)
     if (const auto* l = s.Fx().FindLines("stx_items")) return l;
@@ -230,15 +229,9 @@ void CmdBufferName(StxCtx& c) {  // SNR: the name of buffer L
   c.Reply({"M" + c.S().Fx().Get("stx_items_name." + std::to_string(n), def)});
 }
 
-void CmdBufferSettings(StxCtx& c) {  // YXR: how the buffer's numbers are given
-  auto& f = c.S().Fx();
-  c.Reply({"$A" + f.Get("stx_yxr_a", "0") + Rs() + "B" + f.Get("stx_yxr_b", "0")});
-}
-
 constexpr StxEntry kItemBufferStx[] = {
     {"SLR", "item buffer record", CmdItemRead},
     {"SNR", "item buffer name", CmdBufferName},
-    {"YXR", "item buffer settings", CmdBufferSettings},
 };
 
 }  // namespace

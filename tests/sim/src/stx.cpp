@@ -15,6 +15,7 @@
 #include "reports.h"
 #include "sales.h"
 #include "tares.h"
+#include "confbits.h"
 
 namespace tsim {
 
@@ -184,6 +185,7 @@ constexpr StxEntry kStxTable[] = {
 
 const StxEntry* FindStx(const std::string& mnemonic) {
   if (const StxEntry* g = FindGoodsStx(mnemonic)) return g;
+  if (const StxEntry* e = FindConfBitsStx(mnemonic)) return e;
   if (const StxEntry* b = FindBarcodesStx(mnemonic)) return b;
   if (const StxEntry* e = FindCashierStx(mnemonic)) return e;
   if (const StxEntry* r = FindReportsStx(mnemonic)) return r;
