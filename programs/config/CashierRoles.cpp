@@ -73,11 +73,7 @@ void OdczytRodzajowSTX() {
   KonwertowacPlikiDlaProtokoluTervoSTX = 0;
   const OpisLicznika opis{.Pierwszy = 1, .Ostatni = OstatniBajt, .Reguly = KoniecPrzyOdmowieRodzaju};
   PrzejsciePoLiczniku(opis, [](uint32_t k) {
-    Napis numer;
-    DolaczenieLiczby(numer, k);
-    TFraMeString d;
-    WartoscPolaRamki(numer.Widok(), 'D', 0, &d);
-    if (!ZadanieTervoSTX("CKR", {&d})) return true;
+    if (!ZadanieONumer("CKR", 'D', k)) return true;
     UstawienieBledu(23);
     TFraMeString pd;
     uint32_t numerOdpowiedzi = 0;

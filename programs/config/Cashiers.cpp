@@ -110,11 +110,7 @@ void OdczytKasjerowSTX() {
   KonwertowacPlikiDlaProtokoluTervoSTX = 0;
   const OpisLicznika opis{.Pierwszy = 1, .Ostatni = NajwiecejKasjerowTervoSTX, .Reguly = RegulySTX};
   PrzejsciePoLiczniku(opis, [](uint32_t n) {
-    Napis numer;
-    DolaczenieLiczby(numer, n);
-    TFraMeString a;
-    WartoscPolaRamki(numer.Widok(), 'A', 0, &a);
-    if (!ZadanieTervoSTX("CDR", {&a})) return true;
+    if (!ZadanieONumer("CDR", 'A', n)) return true;
     TFraMeString b, c, e;
     if (!PoleOdpowiedzi('B', &b) || !PoleOdpowiedzi('C', &c) || !PoleOdpowiedzi('E', &e)) {
       UstawienieBleduJesliBrak(23);

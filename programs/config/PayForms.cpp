@@ -124,13 +124,7 @@ bool PrzyjetoForme(uint32_t m, bool zU, FormaSTX& f) {
   return true;
 }
 
-bool ZapytanoOForme(uint32_t m) {
-  Napis numer;
-  DolaczenieLiczby(numer, m);
-  TFraMeString pm;
-  WartoscPolaRamki(numer.Widok(), 'M', 0, &pm);
-  return ZadanieTervoSTX("YPR", {&pm});
-}
+bool ZapytanoOForme(uint32_t m) { return ZadanieONumer("YPR", 'M', m); }
 
 void OdczytFormSTX() {
   // The name's padding and the further fields reach the file unchanged.

@@ -24,6 +24,8 @@ using tervo::harness::RunResult;
 using tervo::harness::Shop;
 using tervo::harness::Simulator;
 using wymiany::LiniaBledu;
+using wymiany::WszystkiePliki;
+using wymiany::Zamaskowana;
 
 std::string KasaESC(const std::string& dodatki = "", int typ = 116, int wersja = 2) {
   return sales_shop::RejestrESC(typ, wersja, dodatki);
@@ -305,17 +307,6 @@ TEST(KasjerzyRejestru, ListaSTX) {
 }
 
 // ---- Bad lines ----------------------------------------------------------------------
-
-// The line with the characters of field k as "*".
-std::string Zamaskowana(const std::string& linia, int k) {
-  std::string w = linia;
-  int pole = 1;
-  for (char& c : w) {
-    if (c == '\t') ++pole;
-    else if (pole == k) c = '*';
-  }
-  return w;
-}
 
 TEST(KasjerzyRejestru, ZleLinie) {
   struct Przypadek {
@@ -724,17 +715,6 @@ TEST(FormyPlatnosci, OdczytDoZapisuSTX) {
 }
 
 // ---- Passwords ----------------------------------------------------------------------
-
-std::string WszystkiePliki(const std::filesystem::path& katalog, const std::string& pomin) {
-  std::string t;
-  std::error_code e;
-  for (const auto& f : std::filesystem::recursive_directory_iterator(katalog, e))
-    if (f.is_regular_file() && f.path().filename() != pomin) {
-      std::ifstream in(f.path(), std::ios::binary);
-      t.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-  return t;
-}
 
 TEST(KasjerzyRejestru, HasloTylkoWPlikuWyjsciowym) {
   for (const Profil& p : {NowszaPolska, WegierskaV3}) {
