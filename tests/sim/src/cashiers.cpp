@@ -421,17 +421,20 @@ constexpr Sub89Entry kCashierSub89[] = {
 
 // ---- TervoSTX.
 
-// Field A as a cashier number in the range; a refusal otherwise.
-bool StxCashierNumber(StxCtx& c, unsigned& n) {
-  auto a = c.Field('A').value_or("");
+// Field `letter` as a number from 1 to `max`; a refusal naming it otherwise.
+bool StxNumberField(StxCtx& c, char letter, unsigned max, unsigned& n) {
+  auto a = c.Field(letter).value_or("");
   auto v = a.empty() || a.find_first_not_of("0123456789") != std::string::npos ? std::nullopt : ParseNumber(a);
-  if (!v || *v < 1 || *v > CashierMax(c.S())) {
-    c.Refuse(kStxRefusedField, {"A"});
+  if (!v || *v < 1 || *v > max) {
+    c.Refuse(kStxRefusedField, {std::string(1, letter)});
     return false;
   }
   n = static_cast<unsigned>(*v);
   return true;
 }
+
+// Field A as a cashier number in the range.
+bool StxCashierNumber(StxCtx& c, unsigned& n) { return StxNumberField(c, 'A', CashierMax(c.S()), n); }
 
 void CmdCashierInfo(StxCtx& c) {  // CSI: field B of the logged-in cashier
   auto n = static_cast<unsigned>(c.S().Fx().Int("cashier_logged_in", 0));
@@ -490,17 +493,8 @@ void CmdDefinitionDelete(StxCtx& c) {  // CDD: cashier A deleted
   c.Reply({});
 }
 
-// Field D as a kind number in the range; a refusal naming D otherwise.
-bool StxKindNumber(StxCtx& c, unsigned& k) {
-  auto t = c.Field('D').value_or("");
-  auto v = t.empty() || t.find_first_not_of("0123456789") != std::string::npos ? std::nullopt : ParseNumber(t);
-  if (!v || *v < 1 || *v > KindMax(c.S())) {
-    c.Refuse(kStxRefusedField, {"D"});
-    return false;
-  }
-  k = static_cast<unsigned>(*v);
-  return true;
-}
+// Field D as a kind number in the range.
+bool StxKindNumber(StxCtx& c, unsigned& k) { return StxNumberField(c, 'D', KindMax(c.S()), k); }
 
 void CmdKindRead(StxCtx& c) {  // CKR: the fields of kind D as the register keeps them
   unsigned k = 0;
