@@ -19,6 +19,8 @@ struct WierszHasel {
 constexpr WierszHasel TablicaPolHasel[] = {
     {"WrCashierDefs", {{3}, {}}},  // n, name, password, number
     {"RdCashierDefs", {{}, {3}}},  // n, name, password, number, flag
+    {"WrCashiers", {{3}, {}}},     // n, name, password, flags bits
+    {"RdCashiers", {{}, {3}}},     // n, name, password, flags bits
     // The raw senders: what their lines hide depends on the request they name.
     {"SendSequences", {{}, {}, MaskowanieLiniiSendSequences}},
     {"PushFramesEven", {{}, {}, MaskowanieLiniiPushFrames}},

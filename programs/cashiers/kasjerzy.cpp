@@ -77,6 +77,14 @@ bool ZadanieTervoSTX(const char* mnemonik, std::initializer_list<const TFraMeStr
   return WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, mnemonik, pola);
 }
 
+bool ZadanieONumer(const char* mnemonik, char litera, uint32_t numer) {
+  Napis tekst;
+  DolaczenieLiczby(tekst, numer);
+  TFraMeString pole;
+  WartoscPolaRamki(tekst.Widok(), litera, 0, &pole);
+  return ZadanieTervoSTX(mnemonik, {&pole});
+}
+
 bool PoleOdpowiedzi(char litera, TFraMeString* cel) {
   return GetFieldFromSectionByDSC(TF_RamkaOdebrana.data_section, litera, 1, 1, cel);
 }

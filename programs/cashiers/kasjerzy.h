@@ -45,6 +45,8 @@ void WyczyszczenieBledu();
 void WartoscPolaRamki(std::string_view tekst, char litera, uint8_t pole, TFraMeString* cel);
 // One request with the shared records; true when the device accepted it.
 bool ZadanieTervoSTX(const char* mnemonik, std::initializer_list<const TFraMeString*> pola);
+// A request of one field: `litera` with the number in decimal.
+bool ZadanieONumer(const char* mnemonik, char litera, uint32_t numer);
 // Field `litera` of the last answer, exactly once; 23 when missing.
 bool PoleOdpowiedzi(char litera, TFraMeString* cel);
 // A whole unsigned 32-bit number in decimal (spaces around it allowed).

@@ -2,6 +2,8 @@
 // the run's files as they were.
 #pragma once
 
+#include <sys/mount.h>
+
 #include <filesystem>
 #include <map>
 #include <set>
@@ -46,5 +48,24 @@ inline std::vector<std::string> Zmiany(const std::map<std::string, std::string>&
     if (!przed.count(n)) w.push_back(n + " made");
   return w;
 }
+
+// A small file system of its own for the output file, mounted in the
+// shop's directory (and seen by the runs' private mount namespaces).
+class MalyDysk {
+ public:
+  MalyDysk(const tervo::harness::Shop& s, const char* rozmiar) : katalog_(s.Dir() / "maly") {
+    std::filesystem::create_directory(katalog_);
+    const std::string opcje = std::string("size=") + rozmiar;
+    zamontowano_ = ::mount("tmpfs", katalog_.c_str(), "tmpfs", 0, opcje.c_str()) == 0;
+  }
+  ~MalyDysk() {
+    if (zamontowano_) ::umount2(katalog_.c_str(), MNT_DETACH);
+  }
+  bool Gotowy() const { return zamontowano_; }
+
+ private:
+  std::filesystem::path katalog_;
+  bool zamontowano_ = false;
+};
 
 }  // namespace checks

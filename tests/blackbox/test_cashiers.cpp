@@ -27,6 +27,8 @@ using tervo::harness::RunResult;
 using tervo::harness::Shop;
 using tervo::harness::Simulator;
 using wymiany::LiniaBledu;
+using wymiany::WszystkiePliki;
+using wymiany::Zamaskowana;
 
 std::string KasaESC(const std::string& dodatki = "", int typ = 116, int wersja = 2) {
   return sales_shop::RejestrESC(typ, wersja, dodatki);
@@ -224,18 +226,6 @@ TEST(InformacjeKasjerow, ZamkniecieZmianIOdczytZamknietych) {
 }
 
 // ---- Bad input lines ------------------------------------------------------------------
-
-// The line with the characters of field k as "*" (the report's copy of a
-// password field).
-std::string Zamaskowana(const std::string& linia, int k) {
-  std::string w = linia;
-  int pole = 1;
-  for (char& c : w) {
-    if (c == '\t') ++pole;
-    else if (pole == k) c = '*';
-  }
-  return w;
-}
 
 TEST(Kasjerzy, ZleLinieWejscia) {
   struct Przypadek {
@@ -469,18 +459,6 @@ TEST(Kasjerzy, WszystkieNumeryZajete) {
 }
 
 // ---- Passwords and device texts ----------------------------------------------------------
-
-// Every file below a directory, as one text.
-std::string WszystkiePliki(const std::filesystem::path& katalog) {
-  std::string t;
-  std::error_code e;
-  for (const auto& f : std::filesystem::recursive_directory_iterator(katalog, e))
-    if (f.is_regular_file()) {
-      std::ifstream in(f.path(), std::ios::binary);
-      t.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-  return t;
-}
 
 // The bytes of a text as the transmission log writes them ("x48|x41").
 std::string JakWLogu(const std::string& t) {

@@ -23,6 +23,7 @@ using tervo::harness::ProgramPath;
 using tervo::harness::RunResult;
 using tervo::harness::Shop;
 using tervo::harness::Simulator;
+using checks::MalyDysk;
 
 std::vector<std::string> Linie(const std::string& tekst, char znak) {
   std::vector<std::string> w;
@@ -245,25 +246,6 @@ TEST(BuforPozycjiESC, BajtKontrolnyNieJestDanymi) {
   EXPECT_EQ(linie[0], (std::vector<std::string>{"4\t42\t1\t1\t0\t0\t10000", "4\t42\t1\t2\t0\t0\t20000",
                                                 "3\t42\t1\t10\tRABAT 10% ", "29\t42\t1\t1234567890"}));
 }
-
-// A small file system of its own for the output file, mounted in the
-// shop's directory (and seen by the runs' private mount namespaces).
-class MalyDysk {
- public:
-  MalyDysk(const Shop& s, const char* rozmiar) : katalog_(s.Dir() / "maly") {
-    std::filesystem::create_directory(katalog_);
-    const std::string opcje = std::string("size=") + rozmiar;
-    zamontowano_ = ::mount("tmpfs", katalog_.c_str(), "tmpfs", 0, opcje.c_str()) == 0;
-  }
-  ~MalyDysk() {
-    if (zamontowano_) ::umount2(katalog_.c_str(), MNT_DETACH);
-  }
-  bool Gotowy() const { return zamontowano_; }
-
- private:
-  std::filesystem::path katalog_;
-  bool zamontowano_ = false;
-};
 
 // ---- TervoSTX ---------------------------------------------------------------------
 

@@ -58,7 +58,7 @@ TEST(SendSequences, LinieWTabeli) {
        {"0\t147\t1\t3\t3\t'AB':1\tAAH:BBH"},
        "1B 93 41 42 01"},
       {"a number too long for the count", {"147\t1\t3\t3\t'AB':300"}, 11, {"11\t147\t1\t3\t3\t'AB':300"}, nullptr},
-      {"refused with NAK, the run ends", {"200\t1\t0\t0", "144\t1\t1\t0\t1"}, 24, {"24\t200\t1\t0\t0"}, "1B C8"},
+      {"refused with NAK, the run ends", {"63\t1\t0\t0", "144\t1\t1\t0\t1"}, 24, {"24\t63\t1\t0\t0"}, "1B 3F"},
       {"hexadecimal code, the next line too",
        {"$90\t1\t1\t0\t$7F", "144\t0\t0\t0"},
        0,

@@ -220,6 +220,92 @@ void SeqCloseShift(EscCtx& c) {  // B8h: the shift of cashier n is closed
   c.Answer(0);
 }
 
+void SeqNameWrite(EscCtx& c) {  // B1h: name and the 4-character password of cashier n
+  if (!c.Confirm()) return;
+  Bytes d;
+  if (!c.Data(1 + kNameLen + kRecordPasswordLen, d)) return;
+  const unsigned n = d[0];
+  if (n < 1 || n > CashierMax(c.S())) return c.Answer(kStatusBeyond);
+  Cashiers& all = TheCashiers(c.S());
+  Cashier& k = all.Put(n);
+  k.name.assign(d.begin() + 1, d.begin() + 1 + kNameLen);
+  k.password.assign(d.begin() + 1 + kNameLen, d.end());
+  all.Save();
+  c.Answer(0);
+}
+
+void SeqFlagsWrite(EscCtx& c) {  // B2h: the flags byte of cashier n
+  Cashiers& all = TheCashiers(c.S());
+  Bytes d;
+  if (!c.Confirm() || !c.Data(2, d)) return;
+  Cashier* k = nullptr;
+  if (!Known(c, d[0], all, &k)) return;
+  k->flags = d[1];
+  all.Save();
+  c.Answer(0);
+}
+
+void SeqDelete(EscCtx& c) {  // F0h: cashier n deleted
+  Cashiers& all = TheCashiers(c.S());
+  Cashier* k = nullptr;
+  unsigned n = 0;
+  if (!CashierOfData(c, all, &k, &n)) return;
+  all.Erase(n);
+  all.Save();
+  c.Answer(0);
+}
+
+void SeqRights(EscCtx& c) {  // 6Dh: the second rights byte of cashier n
+  if (!c.S().Fx().Flag("seq6d", !c.S().Hungarian())) return c.Refuse();
+  Cashiers& all = TheCashiers(c.S());
+  Cashier* k = nullptr;
+  if (!CashierOfData(c, all, &k)) return;
+  c.Answer(0, {static_cast<std::uint8_t>(k->rights)});
+}
+
+// ---- Cashier kinds: 36 record bytes each (89h 28h/27h) and, over TervoSTX,
+// the register's own field text ("CKR"/"CKW").
+
+unsigned KindMax(Session& s) { return static_cast<unsigned>(s.Fx().Int("kind_max", 8)); }
+
+std::map<unsigned, std::string> KindLines(Session& s, const char* section) {
+  std::map<unsigned, std::string> m;
+  if (const auto* lines = s.Fx().FindLines(section))
+    for (const auto& l : *lines) {
+      std::size_t sp = l.find(' ');
+      auto n = ParseNumber(l.substr(0, sp));
+      if (n) m[static_cast<unsigned>(*n)] = sp == std::string::npos ? "" : l.substr(sp + 1);
+    }
+  return m;
+}
+
+void SaveKindLines(Session& s, const char* section, const std::map<unsigned, std::string>& m) {
+  auto& lines = s.Fx().Lines(section);
+  lines.clear();
+  for (const auto& [n, t] : m) lines.push_back(std::to_string(n) + " " + t);
+}
+
+void Sub89KindRead(EscCtx& c) {  // 89h 28h: the record of kind k
+  Bytes d;
+  if (!c.Data(1, d)) return;
+  if (d[0] < 1 || d[0] > KindMax(c.S())) return c.Answer(kStatusNoSeller);
+  auto m = KindLines(c.S(), "cashier_kinds");
+  Bytes rec = m.count(d[0]) ? ParseHex(m[d[0]]).value_or(Bytes{}) : Bytes{};
+  if (rec.empty()) rec = Padded("", kNameLen);
+  rec.resize(36, 0);
+  c.Answer(0, rec);
+}
+
+void Sub89KindWrite(EscCtx& c) {  // 89h 27h: kind k and its 36 record bytes
+  Bytes d;
+  if (!c.Data(37, d)) return;
+  if (d[0] < 1 || d[0] > KindMax(c.S())) return c.Answer(kStatusNoSeller);
+  auto m = KindLines(c.S(), "cashier_kinds");
+  m[d[0]] = HexOf(Bytes(d.begin() + 1, d.end()));
+  SaveKindLines(c.S(), "cashier_kinds", m);
+  c.Answer(0);
+}
+
 void Sub89DefinitionRead(EscCtx& c) {  // 89h 26h: name, password, flags, further byte, number
   Bytes d;
   if (!c.Data(1, d)) return;
@@ -316,6 +402,10 @@ constexpr EscEntry kCashierEsc[] = {
     {0xB5, "cashier information, first part", SeqInfoFirst},
     {0xB6, "cashier information, second part", SeqInfoSecond},
     {0xB8, "close a cashier's shift", SeqCloseShift},
+    {0xB1, "cashier name and password written", SeqNameWrite},
+    {0xB2, "cashier flags written", SeqFlagsWrite},
+    {0xF0, "cashier deleted", SeqDelete},
+    {0x6D, "cashier's second rights byte", SeqRights},
     {0x76, "seller name", SeqSellerRead},
     {0x75, "seller name written", SeqSellerWrite},
     {0xD1, "cash payout", SeqPayout},
@@ -325,21 +415,26 @@ constexpr EscEntry kCashierEsc[] = {
 constexpr Sub89Entry kCashierSub89[] = {
     {0x26, "cashier definition", Sub89DefinitionRead},
     {0x25, "cashier definition written", Sub89DefinitionWrite},
+    {0x28, "cashier kind", Sub89KindRead},
+    {0x27, "cashier kind written", Sub89KindWrite},
 };
 
 // ---- TervoSTX.
 
-// Field A as a cashier number in the range; a refusal otherwise.
-bool StxCashierNumber(StxCtx& c, unsigned& n) {
-  auto a = c.Field('A').value_or("");
+// Field `letter` as a number from 1 to `max`; a refusal naming it otherwise.
+bool StxNumberField(StxCtx& c, char letter, unsigned max, unsigned& n) {
+  auto a = c.Field(letter).value_or("");
   auto v = a.empty() || a.find_first_not_of("0123456789") != std::string::npos ? std::nullopt : ParseNumber(a);
-  if (!v || *v < 1 || *v > CashierMax(c.S())) {
-    c.Refuse(kStxRefusedField, {"A"});
+  if (!v || *v < 1 || *v > max) {
+    c.Refuse(kStxRefusedField, {std::string(1, letter)});
     return false;
   }
   n = static_cast<unsigned>(*v);
   return true;
 }
+
+// Field A as a cashier number in the range.
+bool StxCashierNumber(StxCtx& c, unsigned& n) { return StxNumberField(c, 'A', CashierMax(c.S()), n); }
 
 void CmdCashierInfo(StxCtx& c) {  // CSI: field B of the logged-in cashier
   auto n = static_cast<unsigned>(c.S().Fx().Int("cashier_logged_in", 0));
@@ -398,6 +493,29 @@ void CmdDefinitionDelete(StxCtx& c) {  // CDD: cashier A deleted
   c.Reply({});
 }
 
+// Field D as a kind number in the range.
+bool StxKindNumber(StxCtx& c, unsigned& k) { return StxNumberField(c, 'D', KindMax(c.S()), k); }
+
+void CmdKindRead(StxCtx& c) {  // CKR: the fields of kind D as the register keeps them
+  unsigned k = 0;
+  if (!StxKindNumber(c, k)) return;
+  auto m = KindLines(c.S(), "stx_cashier_kinds");
+  std::string text = m.count(k) ? Unescape(m[k]) : "D" + std::to_string(k);
+  c.Reply(SplitAt(text, static_cast<char>(kGs)));
+}
+
+void CmdKindWrite(StxCtx& c) {  // CKW: the fields of kind D kept as they came (empty ones dropped)
+  unsigned k = 0;
+  if (!StxKindNumber(c, k)) return;
+  std::string text;
+  for (std::size_t i = 1; i < c.Fields().size(); ++i)
+    if (!c.Fields()[i].empty()) text += (text.empty() ? "" : std::string(1, static_cast<char>(kGs))) + c.Fields()[i];
+  auto m = KindLines(c.S(), "stx_cashier_kinds");
+  m[k] = Escape(text);
+  SaveKindLines(c.S(), "stx_cashier_kinds", m);
+  c.Reply({});
+}
+
 // ---- Receipt-buffer names.
 
 std::map<unsigned long long, std::string> BufferNames(Session& s) {
@@ -451,6 +569,8 @@ constexpr StxEntry kCashierStx[] = {
     {"CDR", "cashier definition", CmdDefinitionRead},
     {"CDW", "cashier definition written", CmdDefinitionWrite},
     {"CDD", "cashier definition deleted", CmdDefinitionDelete},
+    {"CKR", "cashier kind", CmdKindRead},
+    {"CKW", "cashier kind written", CmdKindWrite},
     {"SNR", "receipt buffer name", CmdBufferNameRead},
     {"SNW", "receipt buffer name written", CmdBufferNameWrite},
 };

@@ -7,6 +7,7 @@
 
 #include "barcodes.h"
 #include "cashiers.h"
+#include "payforms.h"
 #include "clock.h"
 #include "currencies.h"
 #include "discounts.h"
@@ -449,6 +450,7 @@ const EscEntry* FindEsc(std::uint8_t code) {
   if (const EscEntry* g = FindGoodsEsc(code)) return g;
   if (const EscEntry* b = FindBarcodesEsc(code)) return b;
   if (const EscEntry* e = FindCashierEsc(code)) return e;
+  if (const EscEntry* e = FindPayFormsEsc(code)) return e;
   if (const EscEntry* r = FindReportsEsc(code)) return r;
   if (const EscEntry* e = FindClockEsc(code)) return e;
   if (const EscEntry* e = FindCurrencyEsc(code)) return e;

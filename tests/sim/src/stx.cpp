@@ -8,6 +8,7 @@
 #include "currencies.h"
 #include "discounts.h"
 #include "opsp.h"
+#include "payforms.h"
 #include "printer.h"
 #include "sim.h"
 #include "goods.h"
@@ -188,6 +189,7 @@ const StxEntry* FindStx(const std::string& mnemonic) {
   if (const StxEntry* e = FindConfBitsStx(mnemonic)) return e;
   if (const StxEntry* b = FindBarcodesStx(mnemonic)) return b;
   if (const StxEntry* e = FindCashierStx(mnemonic)) return e;
+  if (const StxEntry* e = FindPayFormsStx(mnemonic)) return e;
   if (const StxEntry* r = FindReportsStx(mnemonic)) return r;
   if (const StxEntry* e = FindClockStx(mnemonic)) return e;
   if (const StxEntry* e = FindCurrencyStx(mnemonic)) return e;
