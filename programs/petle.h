@@ -113,6 +113,10 @@ struct OpisPetli {
   // the report's line and field) when no other error ended the run: no
   // refused line reads as success.
   bool PierwszaOdmowaNaKoniec = false;
+  // A line that fails its checks is not sent and the loop goes on with the
+  // next line, as after a refusal passed over; with PierwszaOdmowaNaKoniec
+  // its 11 is a failure that comes back at the end like a refusal.
+  bool ZleLinieDalej = false;
 };
 
 // For each data line in order: error 11; the typed fields (and the further
