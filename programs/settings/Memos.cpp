@@ -109,7 +109,9 @@ void Odczyt(const Lista& l) {
   PierwszaLiniaDoZapisu({.Pola = PolaNumeru}, [&](const Wiersz& w) {
     Wpis e;
     e.Numer = static_cast<uint8_t>(w.Liczby[1]);
+    LiniaOdlozona odlozona;
     PrzejsciePoLancuchu({}, [&](const Napis&, Napis& klucz) {
+      if (!odlozona.Zapisano()) return false;
       if (!WykonanoOperacjeNaNotesieLubSkrotach("YJR", l, e) || e.Tekst.empty()) return false;
       char t[16];
       std::snprintf(t, sizeof t, "%u\t", e.Numer);
@@ -119,7 +121,7 @@ void Odczyt(const Lista& l) {
         std::snprintf(t, sizeof t, "\t%u", e.Wartosc);
         linia.Dolacz(t);
       }
-      ZapisanoLinieJakOdebrana(linia);
+      odlozona.Odloz(linia);
       // The key of an entry is its value with its text.
       std::snprintf(t, sizeof t, "%u:", e.Wartosc);
       klucz.Ustaw(t);

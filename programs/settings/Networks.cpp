@@ -110,7 +110,9 @@ void Praca_DelNetworks() {
 
 void Praca_RdNetworks() {
   static constexpr PoleZadania Zadanie[] = {ZWartosci('A', 0, 0)};
-  PrzejsciePoLancuchu({}, [](const Napis& poprzedni, Napis& klucz) {
+  LiniaOdlozona odlozona;
+  PrzejsciePoLancuchu({}, [&](const Napis& poprzedni, Napis& klucz) {
+    if (!odlozona.Zapisano()) return false;
     const std::string_view wartosci[] = {poprzedni.Widok()};
     if (!WykonanoZadanieZTabeli("YWR", Zadanie, {{}, wartosci})) return false;
     auto pola = std::make_unique<TFraMeString[]>(7);
@@ -127,7 +129,7 @@ void Praca_RdNetworks() {
     if (pola[1].value == 1) {
       NumerBledu = 0;
       linia.Dolacz("\t1");
-      ZapisanoLinieJakOdebrana(linia);
+      odlozona.Odloz(linia);
       return true;
     }
     if (!PoleOdpowiedzi('C', &pola[2]) || !PoleOdpowiedzi('D', &pola[3])) return false;
@@ -141,7 +143,7 @@ void Praca_RdNetworks() {
       linia.Dolacz('\t');
       DolaczenieTekstuUrzadzenia(linia, pola[i].Widok());
     }
-    ZapisanoLinieJakOdebrana(linia);
+    odlozona.Odloz(linia);
     return true;
   });
 }

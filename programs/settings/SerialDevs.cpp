@@ -101,7 +101,9 @@ void Praca_WrSerialDevs() {
 void Praca_RdSerialDevs() {
   if (OdmowaPrzypisanDlaKasyV37()) return;
   Definicja d;
+  LiniaOdlozona odlozona;
   PrzejsciePoLancuchu({}, [&](const Napis&, Napis& klucz) {
+    if (!odlozona.Zapisano()) return false;
     if (!WykonanoOperacjeNaDefinicjachUrzadzenSzeregowych(Odczyt, d) || d.Nazwa.empty()) return false;
     Napis linia;
     DolaczenieTekstuUrzadzenia(linia, d.Nazwa.Widok());
@@ -112,7 +114,7 @@ void Praca_RdSerialDevs() {
     }
     linia.Dolacz('\t');
     DolaczenieTekstuUrzadzenia(linia, d.Tekst.Widok());
-    ZapisanoLinieJakOdebrana(linia);
+    odlozona.Odloz(linia);
     klucz = d.Nazwa;
     return true;
   });

@@ -47,7 +47,11 @@ bool Parametr(const char* mnemonik, char litera, std::string_view tekst, TFraMeS
               bool* brak) {
   *brak = false;
   if (!Zapytano(mnemonik, litera, tekst)) return false;
-  sekcja = TF_RamkaOdebrana.data_section;
+  // The section from the GS after its result-code field on.
+  const std::string_view odebrana = TF_RamkaOdebrana.data_section.Widok();
+  const std::size_t gs = odebrana.find(ZnakGS);
+  ResetFrameString(&sekcja);
+  if (gs != std::string_view::npos) sekcja.UstawTekst(odebrana.substr(gs));
   if (sekcja.length == 0) {
     *brak = true;
     return false;

@@ -23,3 +23,14 @@ bool ZapisanoLinieJakOdebrana(const Napis& linia) {
 void LiczbaZeZnakiem(uint32_t v, char (&tekst)[16]) {
   std::snprintf(tekst, sizeof tekst, "%d", static_cast<int32_t>(v));
 }
+
+bool LiniaOdlozona::Zapisano() {
+  if (!jest_) return true;
+  jest_ = false;
+  return ZapisanoLinieJakOdebrana(linia_);
+}
+
+void LiniaOdlozona::Odloz(const Napis& linia) {
+  linia_ = linia;
+  jest_ = true;
+}

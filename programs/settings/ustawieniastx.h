@@ -21,3 +21,17 @@ bool ZapisanoLinieJakOdebrana(const Napis& linia);
 // A 32-bit number as the signed decimal text of the same bits (4294967295
 // as -1), the form the device takes it in.
 void LiczbaZeZnakiem(uint32_t v, char (&tekst)[16]);
+
+// The line of a chained reader's entry, written when the walk asks for the
+// next entry (the key of this one was new) or ends with success: an entry
+// whose key the device repeats is not written.
+class LiniaOdlozona {
+ public:
+  // Writes the line kept, if any (error 17 when that fails).
+  bool Zapisano();
+  void Odloz(const Napis& linia);
+
+ private:
+  Napis linia_;
+  bool jest_ = false;
+};
