@@ -105,6 +105,19 @@ TEST(UstawieniaSTX, UrzadzeniaSzeregoweTamIZPowrotem) {
   }
 }
 
+TEST(UstawieniaSTX, NazwyITekstyJakOdebrane) {
+  // Names and texts as received, spaces at their ends kept; the device's
+  // TAB, CR and LF become spaces.
+  Shop s;
+  auto& d = Podlacz(s, KasaSTX("[stx_serial]\njA\tk1\tl2\tm3\tn4\to5\tp6\tq7\tra\\x09b\\x0Dc\\x0Ad\n"), false);
+  ASSERT_EQ(Uruchom(s, "WrSerialDevs", {" Spacje \t1\t2\t3\t4\t5\t6\t7\t tekst "}).status, 0) << s.Report();
+  EXPECT_TRUE(Wyslano(d, "YQW\x1Dj Spacje \x1Dk1\x1Dl2\x1Dm3\x1Dn4\x1Do5\x1Dp6\x1Dq7\x1Dr tekst "));
+  ASSERT_EQ(Uruchom(s, "RdSerialDevs").status, 0) << s.Report();
+  EXPECT_EQ(Wyjscie(s), (std::vector<std::string>{" Spacje \t1\t2\t3\t4\t5\t6\t7\t tekst ",
+                                                  "A\t1\t2\t3\t4\t5\t6\t7\ta b c d"}));
+  EXPECT_TRUE(Wyslano(d, "YQR\x1Dj Spacje ")) << "the next request names the key as received";
+}
+
 TEST(UstawieniaSTX, NotesISkrotyTamIZPowrotem) {
   Shop s;
   auto& d = Podlacz(s, KasaSTX(), true);
