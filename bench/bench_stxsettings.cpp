@@ -2,7 +2,7 @@
 // register over loopback TCP:
 //  - the chained readers (RdSerialDevs, RdMemos, RdNetworks) over 1,000 and
 //    2,000 entries: the exchanges of the walk, the CPU time per entry and
-//    the program's CPU time ratio of 2,000 to 1,000 entries (linear: about 2);
+//    the time ratios (run and CPU) of 2,000 to 1,000 entries (linear: about 2);
 //  - the requests of each settings reader (52; 101 for XH with a full z
 //    table);
 //  - WrSetupTwo with 10,000 lines: the exchanges per line and the CPU time
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
       {"networks", "RdNetworks", "stx YWR", Networks, ""},
   };
   for (const auto& c : chained) {
-    double cpu[2] = {};
+    double cpu[2] = {}, wall[2] = {};
     for (int k = 0; k < 2; ++k) {
       const int n = 1000 * (k + 1);
       const Measured m = Measure(bin, work / (std::string(c.name) + std::to_string(n)), c.state(n), c.program, c.input);
@@ -111,9 +111,9 @@ int main(int argc, char** argv) {
       std::printf("stx_%s_%d_cpu_per_entry: %.1f us\n", c.name, n, m.run.cpuS * 1e6 / n);
       if (m.run.status != 0) std::printf("stx_%s_%d_status: %d error\n", c.name, n, m.run.status);
       cpu[k] = m.run.cpuS;
+      wall[k] = m.run.wallS;
     }
-    // The program's own time (the simulator looks its table through on
-    // every request and is not what is measured here).
+    std::printf("stx_%s_2000_vs_1000_time: %.2f ratio\n", c.name, wall[1] / (wall[0] > 0 ? wall[0] : 1e-3));
     std::printf("stx_%s_2000_vs_1000_cpu_time: %.2f ratio\n", c.name, cpu[1] / (cpu[0] > 0 ? cpu[0] : 1e-3));
   }
 

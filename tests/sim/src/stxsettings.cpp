@@ -51,7 +51,32 @@ std::vector<Fields> Entries(Session& s, const char* section) {
   return out;
 }
 
+// The entries of a section in the order of a read, kept between requests
+// so that a walk over the table stays linear; a write drops them.
+struct Sorted {
+  const Session* session = nullptr;
+  std::string section;
+  std::vector<Fields> entries;
+};
+Sorted& Cache() {
+  static Sorted c;
+  return c;
+}
+
+template <typename Less>
+const std::vector<Fields>& SortedEntries(Session& s, const char* section, Less less) {
+  Sorted& c = Cache();
+  if (c.session != &s || c.section != section) {
+    c.entries = Entries(s, section);
+    std::sort(c.entries.begin(), c.entries.end(), less);
+    c.session = &s;
+    c.section = section;
+  }
+  return c.entries;
+}
+
 void StoreEntries(Session& s, const char* section, const std::vector<Fields>& entries) {
+  Cache() = Sorted{};
   auto& lines = s.Fx().Lines(section);
   lines.clear();
   for (const auto& f : entries) {
@@ -75,14 +100,16 @@ constexpr ByName kNetworks{"stx_networks", 'A', "ABCDEFGH", "ABCDEFG"};
 std::string KeyOf(const Fields& f, char key) { return Of(f, key).value_or(""); }
 
 void NamedRead(StxCtx& c, const ByName& t) {
-  auto entries = Entries(c.S(), t.section);
-  std::sort(entries.begin(), entries.end(),
-            [&](const Fields& a, const Fields& b) { return KeyOf(a, t.key) < KeyOf(b, t.key); });
+  const char key = t.key;
+  const auto less = [key](const Fields& a, const Fields& b) { return KeyOf(a, key) < KeyOf(b, key); };
+  const auto& entries = SortedEntries(c.S(), t.section, less);
   const std::string after = Of(RequestFields(c), t.key).value_or("");
   const bool repeat = c.S().Fx().Flag("chain_repeat", false) && !after.empty();
-  for (const auto& e : entries) {
-    const std::string k = KeyOf(e, t.key);
-    if (repeat ? k < after : k <= after) continue;
+  const Fields probe{std::string(1, t.key) + after};
+  const auto from = repeat ? std::lower_bound(entries.begin(), entries.end(), probe, less)
+                           : std::upper_bound(entries.begin(), entries.end(), probe, less);
+  for (auto it = from; it != entries.end(); ++it) {
+    const Fields& e = *it;
     Fields out;
     for (const char* l = t.answered; *l; ++l)
       if (auto v = Of(e, *l)) out.push_back(*l + *v);
@@ -139,15 +166,16 @@ NoteKey KeyOfNote(const Fields& f, const Notes& l) {
 void CmdYJR(StxCtx& c) {
   const Fields req = RequestFields(c);
   const Notes& l = ListOf(req);
-  auto entries = Entries(c.S(), l.section);
-  std::sort(entries.begin(), entries.end(),
-            [&](const Fields& a, const Fields& b) { return KeyOfNote(a, l) < KeyOfNote(b, l); });
+  const auto less = [&l](const Fields& a, const Fields& b) { return KeyOfNote(a, l) < KeyOfNote(b, l); };
+  const auto& entries = SortedEntries(c.S(), l.section, less);
   const NoteKey after = KeyOfNote(req, l);
   const bool repeat = c.S().Fx().Flag("chain_repeat", false) && !std::get<1>(after).empty();
-  for (const auto& e : entries) {
+  const auto from = repeat ? std::lower_bound(entries.begin(), entries.end(), req, less)
+                           : std::upper_bound(entries.begin(), entries.end(), req, less);
+  for (auto it = from; it != entries.end(); ++it) {
+    const Fields& e = *it;
     const NoteKey k = KeyOfNote(e, l);
-    if (std::get<0>(k) != std::get<0>(after)) continue;
-    if (repeat ? k < after : k <= after) continue;
+    if (std::get<0>(k) != std::get<0>(after)) break;
     Fields out{"e" + Of(e, 'e').value_or(""), l.text + std::get<1>(k)};
     if (std::get<2>(k) != 0) out.push_back(l.value + std::to_string(std::get<2>(k)));
     return Answer(c, out);
