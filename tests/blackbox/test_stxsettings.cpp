@@ -361,6 +361,9 @@ TEST(UstawieniaSTX, SieciKazdaLinia) {
       EXPECT_NE(blad, 0) << "a transport failure ends the run";
     }
     EXPECT_EQ(Wymiany(d, p.Program == "WrNetworks" ? "stx YWW" : "stx YWD"), p.Wysylek);
+    if (std::string(p.Opis) == "fails, then accepted") {
+      EXPECT_EQ(LiniaBleduWejscia(s), "4\t2\t$N\t5") << "the first failing line and its field";
+    }
   }
 }
 
