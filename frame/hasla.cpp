@@ -26,6 +26,7 @@ constexpr WierszHasel TablicaPolHasel[] = {
     {"PushFramesEven", {{}, {}, MaskowanieLiniiPushFrames}},
     {"PushFramesOdd", {{}, {}, MaskowanieLiniiPushFrames}},
     {"SetDialPassword", {{1}, {}, nullptr}},
+    {"WrNetworks", {{8}, {}}},  // name, flag, five addresses, key
 };
 
 }  // namespace

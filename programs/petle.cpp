@@ -116,21 +116,29 @@ void PetlaPoLiniach(const OpisPetli& opis, const KrokWiersza& krok) {
          OdczytanoZPlikuLinieDanych(PlikWejsciowy, w.Linia, &zlyFormat)) {
     ++numerLinii;
     UstawienieBledu(BladZlegoFormatu);
-    for (std::size_t i = 0; i < opis.Pola.size() && i < NajwiecejPolWiersza; ++i) {
+    bool dobra = true;
+    for (std::size_t i = 0; dobra && i < opis.Pola.size() && i < NajwiecejPolWiersza; ++i) {
       const auto k = static_cast<uint32_t>(i + 1);
-      if (!PoleTypowane(w.Linia.Widok(), k, opis.Pola[i], &w.Liczby[k])) return;
+      dobra = PoleTypowane(w.Linia.Widok(), k, opis.Pola[i], &w.Liczby[k]);
     }
-    if (opis.Sprawdzenie != nullptr && !opis.Sprawdzenie(w)) {
+    if (dobra && opis.Sprawdzenie != nullptr && !opis.Sprawdzenie(w)) {
       UstawienieBledu(BladZlegoFormatu);
-      return;
+      dobra = false;
     }
-    NumerBledu = 0;
-    krok(w);
+    if (!dobra && (!opis.ZleLinieDalej || opis.TylkoPierwsza)) return;
+    if (dobra) {
+      NumerBledu = 0;
+      krok(w);
+    }
     if (opis.PierwszaOdmowaNaKoniec && NumerBledu != 0 && odmowa.Blad == 0) {
       odmowa.Blad = NumerBledu;
       odmowa.Rozszerzony = NumerBleduRozszerzonego;
       odmowa.Tekst = DodatkowyNapisDlaBleduRozszerzonego;
       KopiowanieStrukturyTypDaneLiniiDoRaportu(odmowa.Linia, DaneKompletneDoRaportu.Wejscie);
+    }
+    if (!dobra) {
+      WyczyszczenieBleduZRozszerzeniem();
+      continue;
     }
     const Osad o = OsadBledu(opis.Reguly, numerLinii);
     if (o == Osad::KoniecListy) return;

@@ -116,6 +116,10 @@ struct OpisPetli {
   // The most data lines read (the positional writers); the lines after them
   // are never read.  0: every line.
   uint32_t Najwiecej = 0;
+  // A line that fails its checks is not sent and the loop goes on with the
+  // next line, as after a refusal passed over; with PierwszaOdmowaNaKoniec
+  // its 11 is a failure that comes back at the end like a refusal.
+  bool ZleLinieDalej = false;
 };
 
 // For each data line in order: error 11; the typed fields (and the further

@@ -223,6 +223,39 @@ TEST_F(Petle, PetlaPoLiniachSprawdzaPolaIKonczy) {
   }
 }
 
+TEST_F(Petle, PetlaPoLiniachPrzezZleLinieDoPierwszegoBledu) {
+  // Every line handled: a bad line is not stepped, a refusal passed over;
+  // the first failure comes back at the end, a transport failure ends it.
+  constexpr Pole pola[] = {Pole::Byte};
+  const Odmowa kazda[] = {{KazdaOdmowa, Skutek::Pominiecie}};
+  struct Przypadek {
+    const char* opis;
+    std::vector<std::string> linie;
+    std::vector<uint32_t> kroki;
+    uint8_t wynik;
+  } przypadki[] = {
+      {"bad, then good", {"256", "5"}, {5}, 11},
+      {"good, then bad", {"5", "256"}, {5}, 11},
+      {"refused, then bad", {"24", "256", "6"}, {24, 6}, 24},
+      {"every line good", {"5", "6"}, {5, 6}, 0},
+      {"a time-out ends the run", {"5", "21", "6"}, {5, 21}, 21},
+  };
+  for (const auto& p : przypadki) {
+    SCOPED_TRACE(p.opis);
+    towary_testy::Pliki pliki;
+    pliki.Wejscie(p.linie);
+    WyczyszczenieBleduZRozszerzeniem();
+    std::vector<uint32_t> kroki;
+    PetlaPoLiniach({.Pola = pola, .Reguly = kazda, .PierwszaOdmowaNaKoniec = true, .ZleLinieDalej = true},
+                   [&](const Wiersz& w) {
+                     kroki.push_back(w.Liczby[1]);
+                     if (w.Liczby[1] == 24 || w.Liczby[1] == 21) UstawienieBledu(static_cast<uint8_t>(w.Liczby[1]));
+                   });
+    EXPECT_EQ(kroki, p.kroki);
+    EXPECT_EQ(NumerBledu, p.wynik);
+  }
+}
+
 // ---- one record
 
 TEST_F(Petle, PierwszaLiniaTylko) {

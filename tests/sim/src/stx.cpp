@@ -13,6 +13,7 @@
 #include "sim.h"
 #include "goods.h"
 #include "keys.h"
+#include "stxsettings.h"
 #include "reports.h"
 #include "sales.h"
 #include "tares.h"
@@ -139,14 +140,6 @@ void CmdDeviceNumber(StxCtx& c) {  // YNR: the number in the system
   c.Reply({"F" + c.S().Fx().Get("number", "01")});
 }
 
-void CmdPrecision(StxCtx& c) {  // YYR: the price precision
-  c.Reply({"DF" + std::to_string(c.S().Fx().Int("price_precision", 2))});
-}
-
-void CmdHardware(StxCtx& c) {  // XHR: the code page of the device's texts
-  c.Reply({"wA" + c.S().Fx().Get("codepage", "CP852")});
-}
-
 void CmdErrorText(StxCtx& c) {  // YER: the device's wording of a result code
   auto t = c.Field('T').value_or("");
   auto text = c.S().Fx().Find("stx_error." + t);
@@ -176,8 +169,6 @@ constexpr StxEntry kStxTable[] = {
     {"YSR", "settings word", CmdSettingsRead},
     {"FNR", "unique number", CmdUnique},
     {"YNR", "number in the system", CmdDeviceNumber},
-    {"YYR", "price precision", CmdPrecision},
-    {"XHR", "hardware facts", CmdHardware},
     {"YER", "error wording", CmdErrorText},
     {"AIR", "article information", CmdArticleInfo},
 };
@@ -194,6 +185,7 @@ const StxEntry* FindStx(const std::string& mnemonic) {
   if (const StxEntry* e = FindClockStx(mnemonic)) return e;
   if (const StxEntry* e = FindCurrencyStx(mnemonic)) return e;
   if (const StxEntry* k = FindKeysStx(mnemonic)) return k;
+  if (const StxEntry* e = FindStxSettingsStx(mnemonic)) return e;
   for (const auto& e : kStxTable)
     if (mnemonic == e.mnemonic) return &e;
   if (const StxEntry* e = FindSalesStx(mnemonic)) return e;

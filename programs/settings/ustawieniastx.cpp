@@ -1,0 +1,36 @@
+// What the TervoSTX settings programs share.
+#include "programs/settings/ustawieniastx.h"
+
+#include <cstdio>
+
+#include "frame/bledy.h"
+#include "frame/linie.h"
+#include "frame/sysproc.h"
+
+void DolaczeniePolaUstawien(Napis& linia, std::string_view tekst) {
+  for (char c : tekst) linia.Dolacz(c == '\t' || c == '\r' || c == '\n' || c == '\0' ? ' ' : c);
+}
+
+bool ZapisanoLinieJakOdebrana(const Napis& linia) {
+  const uint8_t konwersja = KonwertowacPlikiDlaProtokoluTervoSTX;
+  KonwertowacPlikiDlaProtokoluTervoSTX = 0;
+  const bool zapisano = ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, linia.c_str());
+  KonwertowacPlikiDlaProtokoluTervoSTX = konwersja;
+  if (!zapisano) UstawienieBledu(17);
+  return zapisano;
+}
+
+void LiczbaZeZnakiem(uint32_t v, char (&tekst)[16]) {
+  std::snprintf(tekst, sizeof tekst, "%d", static_cast<int32_t>(v));
+}
+
+bool LiniaOdlozona::Zapisano() {
+  if (!jest_) return true;
+  jest_ = false;
+  return ZapisanoLinieJakOdebrana(linia_);
+}
+
+void LiniaOdlozona::Odloz(const Napis& linia) {
+  linia_ = linia;
+  jest_ = true;
+}
