@@ -204,10 +204,11 @@ TEST(UstawieniaSTX, SekwencjaPustaIRdSetupThree) {
   auto& d = Podlacz(s, KasaSTX("[stx_setup_YA]\nc 5\n"), false);
   ASSERT_EQ(Uruchom(s, "RdSetupThree").status, 0) << s.Report();
   EXPECT_EQ(Wymiany(d, "stx YAR"), 52);
-  EXPECT_EQ(Wyjscie(s), (std::vector<std::string>{"bA0.0" + RS + "B0.0", "c5"}));
+  // YA b holds the markup (A, B) and the limit amounts (C, F) of the register.
+  EXPECT_EQ(Wyjscie(s), (std::vector<std::string>{"bA0.0" + RS + "B0.0" + RS + "C0,00" + RS + "F0,00", "c5"}));
   ASSERT_EQ(Uruchom(s, "WrSetupThree", {"c7", "d\t8"}).status, 0) << s.Report();
   ASSERT_EQ(Uruchom(s, "RdSetupThree").status, 0) << s.Report();
-  EXPECT_EQ(Wyjscie(s), (std::vector<std::string>{"bA0.0" + RS + "B0.0", "c7", "d 8"}));
+  EXPECT_EQ(Wyjscie(s), (std::vector<std::string>{"bA0.0" + RS + "B0.0" + RS + "C0,00" + RS + "F0,00", "c7", "d 8"}));
 }
 
 TEST(UstawieniaSTX, LicznikiFakturTamIZPowrotem) {
@@ -269,7 +270,7 @@ TEST(UstawieniaSTX, CzytnikiPustychTablicIMaleA) {
   Shop s;
   auto& d = Podlacz(s, KasaSTX("setup_relabel yes\n[stx_setup_YA]\nA 1\nB 2\n"), false);
   ASSERT_EQ(Uruchom(s, "RdSetupThree").status, 0) << s.Report();
-  EXPECT_EQ(Wyjscie(s), (std::vector<std::string>{"bA0.0" + RS + "B0.0", "A1", "B2"}));
+  EXPECT_EQ(Wyjscie(s), (std::vector<std::string>{"bA0.0" + RS + "B0.0" + RS + "C0,00" + RS + "F0,00", "A1", "B2"}));
   // An empty answer ends the z table at once.
   ASSERT_EQ(Uruchom(s, "RdSetupOne").status, 0) << s.Report();
   EXPECT_EQ(Wymiany(d, "stx XHR"), 25 + 1 + 26);
