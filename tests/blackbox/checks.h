@@ -2,9 +2,15 @@
 // the run's files as they were.
 #pragma once
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -67,5 +73,38 @@ class MalyDysk {
   std::filesystem::path katalog_;
   bool zamontowano_ = false;
 };
+
+// Runs a test body where it may mount a small file system of its own: as
+// root right here; otherwise in a child process given its own user and
+// mount namespace, the caller mapped to root there (the shop's runs inside
+// then take the root road).  The child's failures fail the test here.
+inline void ZWlasnymiMontowaniami(const std::function<void()>& cialo) {
+  if (::geteuid() == 0) return cialo();
+  const uid_t uid = ::getuid();
+  const gid_t gid = ::getgid();
+  std::fflush(stdout);
+  const pid_t p = ::fork();
+  if (p == 0) {
+    auto zapisz = [](const char* plik, const std::string& t) {
+      const int fd = ::open(plik, O_WRONLY | O_CLOEXEC);
+      const bool ok = fd >= 0 && ::write(fd, t.data(), t.size()) == static_cast<ssize_t>(t.size());
+      if (fd >= 0) ::close(fd);
+      return ok;
+    };
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !zapisz("/proc/self/setgroups", "deny") ||
+        !zapisz("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+        !zapisz("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1") ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      std::fprintf(stderr, "the test's own user and mount namespace could not be set up\n");
+      std::_Exit(2);
+    }
+    cialo();
+    std::fflush(stdout);
+    std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int st = 0;
+  ::waitpid(p, &st, 0);
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "the body run in its own namespace failed (status " << st << ")";
+}
 
 }  // namespace checks

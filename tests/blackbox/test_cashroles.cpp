@@ -312,18 +312,20 @@ TEST(KasjerzyRejestru, ListaSTXNieudanyZapis) {
   // fails within the first 30 cashiers, and the run ends there with 17.
   std::string k = "cashier_max 40\n[cashiers]\n";
   for (int n = 1; n <= 30; ++n) k += Kasjer(n, std::string(400, 'K'), "1234", 0);
-  Shop s;
-  checks::MalyDysk dysk(s, "8k");
-  if (!dysk.Gotowy()) GTEST_SKIP() << "tmpfs cannot be mounted here";
-  auto& d = PrzezTCP(s, KasaSTX(k));
-  s.WriteInput("WE.TXT", "1");
-  RunResult r = s.Run("RdCashiers", {"WE.TXT", "maly/WY.TXT"});
-  d.Stop();
-  EXPECT_EQ(r.status, 17) << s.Report();
-  const int zadan = Wymiany(d, "stx CDR");
-  EXPECT_GT(zadan, 1);
-  EXPECT_LT(zadan, 30);
-  EXPECT_LE(Dane(s.Read("maly/WY.TXT")).size(), static_cast<std::size_t>(zadan));
+  checks::ZWlasnymiMontowaniami([&] {
+    Shop s;
+    checks::MalyDysk dysk(s, "8k");
+    ASSERT_TRUE(dysk.Gotowy()) << "tmpfs cannot be mounted here";
+    auto& d = PrzezTCP(s, KasaSTX(k));
+    s.WriteInput("WE.TXT", "1");
+    RunResult r = s.Run("RdCashiers", {"WE.TXT", "maly/WY.TXT"});
+    d.Stop();
+    EXPECT_EQ(r.status, 17) << s.Report();
+    const int zadan = Wymiany(d, "stx CDR");
+    EXPECT_GT(zadan, 1);
+    EXPECT_LT(zadan, 30);
+    EXPECT_LE(Dane(s.Read("maly/WY.TXT")).size(), static_cast<std::size_t>(zadan));
+  });
 }
 
 // ---- Bad lines ----------------------------------------------------------------------

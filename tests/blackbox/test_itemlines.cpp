@@ -501,11 +501,11 @@ TEST(BuforPozycji, PelnyDyskNieZostawiaUcietejLinii) {
       {"the extended reader", "RdItemLinesExt", "COM1:9600:STX6:1",
        ProfilSTX(150) + BuforSTX(std::vector<std::string>(200, RekordSTX1())), "\t10101010\t99\t", 1},
   };
-  for (const auto& p : przypadki) {
+  for (const auto& p : przypadki) checks::ZWlasnymiMontowaniami([&] {
     SCOPED_TRACE(p.Nazwa);
     Shop s;
     MalyDysk dysk(s, "8k");
-    if (!dysk.Gotowy()) GTEST_SKIP() << "tmpfs cannot be mounted here";
+    ASSERT_TRUE(dysk.Gotowy()) << "tmpfs cannot be mounted here";
     auto& u = s.Attach("1", p.Lacze, {.fixtureText = p.Urzadzenie}, 2, "Kasa", "127.0.0.1:1:127.0.0.1:{port}:ABCDEFGH:2:1");
     s.WriteInput("WE.TXT", "1");
     RunResult r = s.Run(p.Program, {"WE.TXT", "maly/WY.TXT"});
@@ -543,7 +543,7 @@ TEST(BuforPozycji, PelnyDyskNieZostawiaUcietejLinii) {
       EXPECT_EQ(dalej[t.size()], '#');
     }
     u.Stop();
-  }
+  });
 }
 
 // ---- RdItemLinesExt ------------------------------------------------------------------
