@@ -2,6 +2,8 @@
 // codes, look-ups, value checks and the command-id counter.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -111,6 +113,20 @@ TEST_F(Ramki, NaglowekWedlugNumeruIPrzeksztalcenia) {
 }
 
 TEST_F(Ramki, NumerRozkazuZPlikuIZawiniecie) {
+  // FRAMENR.TXT is read from the current directory: a directory of this
+  // test's own, so that tests running beside it never see its files.
+  char wzor[] = "/tmp/tervo-framenr-XXXXXX";
+  ASSERT_NE(mkdtemp(wzor), nullptr);
+  const std::filesystem::path przed = std::filesystem::current_path();
+  std::filesystem::current_path(wzor);
+  struct Powrot {
+    std::filesystem::path dokad, katalog;
+    ~Powrot() {
+      std::filesystem::current_path(dokad);
+      std::error_code e;
+      std::filesystem::remove_all(katalog, e);
+    }
+  } powrot{przed, wzor};
   const struct {
     const char* plik;  // field 1 of FRAMENR.TXT, nullptr: no file
     int32_t pierwszy;
