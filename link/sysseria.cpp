@@ -169,3 +169,13 @@ void UstawienieStanuLiniiRTS(uint8_t wlaczona) {
 void UstawSposobKontrolowaniaLiniiCTS() {}
 void ZablokujPrzerwania() {}
 void OdblokujPrzerwania() {}
+
+bool BladTransportu(uint8_t blad) {
+  // 20, 21 serial line (write, time-out); 30, 32-43 modem line and
+  // controller; 52 multiplexer; 54 server queue; 62 port; 63-65, 67 TCP/IP.
+  constexpr uint8_t Transport[] = {20, 21, 30, 32, 33, 34, 35, 36, 37, 38, 39, 40,
+                                   41, 42, 43, 52, 54, 62, 63, 64, 65, 67};
+  for (uint8_t b : Transport)
+    if (b == blad) return true;
+  return false;
+}

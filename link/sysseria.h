@@ -64,3 +64,10 @@ void OdblokujPrzerwania();
 // The parity argument of OpenDevice for a configured parity (1 odd, 2 even,
 // anything else none).
 int ParzystoscDlaUrzadzenia(int32_t parzystosc);
+
+// A failure of the transport itself, not a device's answer: a time-out, a
+// line or write error, a lost carrier, the controller's frame errors, the
+// multiplexer switch, the server queue gone, a port or socket that does not
+// open (serial line, modem line, controller, TCP/IP).  Loops that pass over
+// a device's refusal end the run on these.
+bool BladTransportu(uint8_t blad);

@@ -10,6 +10,7 @@
 #include "frame/raport.h"
 #include "frame/skladnia.h"
 #include "frame/sysproc.h"
+#include "link/sysseria.h"
 #include "services/towary.h"
 
 namespace {
@@ -57,15 +58,6 @@ bool UstalonoPoczatek(Poczatek start, uint32_t* najnizszy, uint32_t* najwyzszy) 
 const Odmowa KoniecPrzy105[1] = {{BladOdrzuconegoNumeru, Skutek::Koniec}};
 const Odmowa BrakTowaruPomijanyKoniecPrzy105[2] = {{BladBrakuTowaru, Skutek::Pominiecie},
                                                    {BladOdrzuconegoNumeru, Skutek::Koniec}};
-
-bool BladTransportu(uint8_t blad) {
-  // 20, 21: serial line (write, time-out); 30, 32, 33: modem line (carrier,
-  // write, time-out); 63, 64: TCP/IP (write, time-out).
-  constexpr uint8_t Transport[] = {20, 21, 30, 32, 33, 63, 64};
-  for (uint8_t b : Transport)
-    if (b == blad) return true;
-  return false;
-}
 
 bool OdmowaUrzadzenia(uint8_t blad) {
   return blad != 0 && !BladTransportu(blad) && blad != BladBrakuDanych && blad != BladZlegoFormatu && blad != 17;

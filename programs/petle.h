@@ -33,6 +33,7 @@
 #include <span>
 
 #include "frame/napis.h"
+#include "link/sysseria.h"
 
 // ---- Refusal rules.
 
@@ -46,9 +47,7 @@ inline constexpr int32_t DowolnyRozszerzony = -1;
 // The error of a rule that holds for every refusal of the device
 // (OdmowaUrzadzenia).
 inline constexpr uint8_t KazdaOdmowa = 0;
-// A transport failure: a time-out, a line or write error, a lost carrier
-// (serial line, modem line, TCP/IP).
-bool BladTransportu(uint8_t blad);
+// A transport failure is link/sysseria.h's BladTransportu.
 // An error of the device's answer: neither a transport failure nor an
 // error of the files (10, 11 of the input, 17 of the output).
 bool OdmowaUrzadzenia(uint8_t blad);

@@ -15,6 +15,7 @@
 #include "frame/xorpro.h"
 #include "link/parametr.h"
 #include "link/sekwencj.h"
+#include "link/sysseria.h"
 
 uint8_t InicjowacGeneratorPseudolosowy = 1;
 uint32_t CzasNaPowtorzeniaTestowDFMs = 300000;
@@ -28,16 +29,6 @@ constexpr uint32_t KodWymaganyRaportPrzedStawkami = 414;
 constexpr uint8_t BladInnyWydruk = 74;
 constexpr uint8_t BladOdmowy = 24;
 constexpr uint8_t BladUniewaznienia = 241;
-
-// Errors of the line itself (rather than of the device's answer): they end
-// a loop at once.
-constexpr uint8_t BledyTransportu[] = {20, 21, 30, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 52, 54, 62, 63, 64, 65, 67};
-
-bool BladTransportu(uint8_t b) {
-  for (uint8_t t : BledyTransportu)
-    if (t == b) return true;
-  return false;
-}
 
 uint8_t Wynik() { return NumerBledu == 0 ? 1 : 0; }
 
