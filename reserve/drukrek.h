@@ -55,7 +55,9 @@ struct TypDaneDoDrukowaniaRekordu {
     int64_t Zwolnione = 0, PodatekRazem = 0, Naleznosc = 0;
     int64_t Paragony = 0, ZmianyBazy = 0, Anulowane = 0, WartoscAnulowanych = 0;
     int64_t Wyceny = 0, Oplata = 0, SkasowaneTowary = 0;
-    uint8_t PoliczonoSkasowane = 0;  // a RAM reset after it counted its deleted goods
+    // Counted among the reports with goods-database changes (by its own
+    // changes or by a goods-deleting RAM reset printed with it).
+    uint8_t PoliczonyZeZmianami = 0;
     std::string NettoTekst[LiczbaStawekPodatkowych], PodatekTekst[LiczbaStawekPodatkowych];
     std::string ZwolnioneTekst, PodatekRazemTekst, NaleznoscTekst, ParagonyTekst, ZmianyBazyTekst;
     std::string AnulowaneTekst, WartoscAnulowanychTekst, WycenyTekst, OplataTekst, SkasowaneTowaryTekst;
