@@ -116,16 +116,3 @@ bool WyciagnietoDateIGodzinePrzejsciaWTrybTylkoOdczytString(std::string& data, s
 // three digits of the integer part.
 void NapisZMiejscamiPoPrzecinkuZLiczbyTypNajdluzszyInt(int64_t wartosc, uint8_t miejsca, std::string& cel,
                                                        bool grupowanie);
-
-// Where the fiscal-memory information keeps what the report needs (byte
-// offsets from 0).  The status byte is the one the device documents; the
-// read-only moment and the default currency are assumed: the devices at
-// hand do not tell, and the simulator's area follows this table.
-struct UkladInformacjiOPamieciFiskalnej {
-  uint32_t Status;             // on the Vosk Polish device and types 105, 106: StatusPierwszy
-  uint32_t StatusPierwszy;
-  uint32_t MomentTylkoOdczyt;  // ten values, as the clock gives them (assumed)
-  uint32_t Waluta;             // three characters (assumed)
-};
-inline constexpr UkladInformacjiOPamieciFiskalnej UkladInformacji = {195, 0, 200, 210};
-inline constexpr uint8_t BitTrybuZapisOdczyt = 0x04;

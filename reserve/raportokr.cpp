@@ -255,30 +255,9 @@ bool ZmianaStawek(uint32_t n, TypDaneDoDrukowaniaRekordu& d, TypNrRekordowDlaRap
 }  // namespace
 
 std::string TekstCP1250(std::string_view s) {
-  struct Para {
-    uint16_t Kod;
-    uint8_t Znak;
-  };
-  static constexpr Para Litery[] = {
-      {0x0105, 0xB9}, {0x0104, 0xA5}, {0x0107, 0xE6}, {0x0106, 0xC6}, {0x0119, 0xEA}, {0x0118, 0xCA},
-      {0x0142, 0xB3}, {0x0141, 0xA3}, {0x0144, 0xF1}, {0x0143, 0xD1}, {0x00F3, 0xF3}, {0x00D3, 0xD3},
-      {0x015B, 0x9C}, {0x015A, 0x8C}, {0x017A, 0x9F}, {0x0179, 0x8F}, {0x017C, 0xBF}, {0x017B, 0xAF},
-  };
-  std::string t;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const auto c = static_cast<uint8_t>(s[i]);
-    if (c < 0x80 || i + 1 >= s.size()) {
-      t += static_cast<char>(c);
-      continue;
-    }
-    const uint16_t kod = static_cast<uint16_t>((c & 0x1F) << 6 | (static_cast<uint8_t>(s[i + 1]) & 0x3F));
-    ++i;
-    char z = '?';
-    for (const auto& p : Litery)
-      if (p.Kod == kod) z = static_cast<char>(p.Znak);
-    t += z;
-  }
-  return t;
+  Napis t;
+  Utf8NaCp1250(s, t);
+  return std::string(t.Widok());
 }
 
 uint8_t SzerokoscLiniiRaportu() { return Szerokosc; }
