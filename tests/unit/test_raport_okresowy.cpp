@@ -154,7 +154,8 @@ TypDataLubNrRaportu Numer(int n) {
   return z;
 }
 
-// The table lives for the process: each test starts from an empty one.
+// Clears the entries up to H within a run (every operation also starts
+// with an empty table).
 void PustaTablica() {
   if (UstalonoMaxNrRekorduObjetegoSumaKontrolna() && UstalonoDlugoscRekorduZPamieciFiskalnej())
     WykonanoResetTablicyRekordZPamieciFiskalnej();
