@@ -211,6 +211,11 @@ uint8_t PowtarzanieNaSlowoUrzadzenia(const RegulyPowtarzania& r, Zapytanie zapyt
       }
     if (co == Dzialanie::Raport && (!r.RaportDozwolony || (raportWymuszony && !r.PowtarzacPoRaporcie)))
       co = Dzialanie::Odmowa;
+    // Time up: nothing more is done on the device's word.
+    if (co != Dzialanie::Gotowe && co != Dzialanie::Odmowa && termin.Minal()) {
+      r.BladCzasu(kod);
+      return 0;
+    }
     switch (co) {
       case Dzialanie::Gotowe: return 1;
       case Dzialanie::Powtorz: break;
@@ -226,10 +231,6 @@ uint8_t PowtarzanieNaSlowoUrzadzenia(const RegulyPowtarzania& r, Zapytanie zapyt
         }
         break;
       case Dzialanie::Odmowa: r.BladSlowa(kod); return 0;
-    }
-    if (termin.Minal()) {
-      r.BladCzasu(kod);
-      return 0;
     }
   }
 }

@@ -338,18 +338,25 @@ TEST(TestyDF, StawkiTervoESCPoSprzedazy) {
 
 // A printer that refuses D5h and still shows sales after it has taken the
 // forced daily report: the step forces one report and ends with the
-// refusal, however long it might repeat.
+// refusal, however long it might repeat; with its time up it forces none.
 TEST(TestyDF, StawkiTervoESCRaportWymuszonyRaz) {
+  const struct {
+    uint32_t czasMs;
+    int d5, raporty;
+  } p[] = {{2000, 2, 1}, {0, 1, 0}};
   const uint32_t przed = CzasNaPowtorzeniaTestowDFMs;
-  CzasNaPowtorzeniaTestowDFMs = 2000;
-  Sterownik s(Drukarka(false, "printer_54 00\nprinter_55 00\n[printer]\nday 100 0 0 0 0 0 0\n"), Droga::Tcp, {},
-              "esc=D5 nak\nesc=DA corrupt 2\n");
-  const uint32_t stawki[7] = {2300, 800, 500, 0, 0, 0, 0};
-  EXPECT_EQ(s.Uruchom([&] { WprowadzonoStawki(stawki); }), 24) << s.Plik("RAPORT.TXT");
+  for (const auto& c : p) {
+    SCOPED_TRACE(c.czasMs);
+    CzasNaPowtorzeniaTestowDFMs = c.czasMs;
+    Sterownik s(Drukarka(false, "printer_54 00\nprinter_55 00\n[printer]\nday 100 0 0 0 0 0 0\n"), Droga::Tcp, {},
+                "esc=D5 nak\nesc=DA corrupt 2\n");
+    const uint32_t stawki[7] = {2300, 800, 500, 0, 0, 0, 0};
+    EXPECT_EQ(s.Uruchom([&] { WprowadzonoStawki(stawki); }), 24) << s.Plik("RAPORT.TXT");
+    s.Urzadzenie().Stop();
+    EXPECT_EQ(s.Urzadzenie().LiczbaWymian("esc 25"), c.raporty);
+    EXPECT_EQ(s.Urzadzenie().LiczbaWymian("esc D5"), c.d5);
+  }
   CzasNaPowtorzeniaTestowDFMs = przed;
-  s.Urzadzenie().Stop();
-  EXPECT_EQ(s.Urzadzenie().LiczbaWymian("esc 25"), 1);
-  EXPECT_EQ(s.Urzadzenie().LiczbaWymian("esc D5"), 2);
 }
 
 // Percentage discounts and markups in 64 bits, half up to hundredths; an
