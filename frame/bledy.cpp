@@ -201,39 +201,6 @@ constexpr OpisBledu TablicaOpisowBledow[] = {
     {0xD40E, "błędne dane daty lub czasu obowiązywania"},
 };
 
-// The Polish letters of the table in UTF-8 and their CP1250 bytes.
-struct LiteraPolska {
-  char16_t kod;
-  unsigned char cp1250;
-};
-constexpr LiteraPolska LiteryPolskie[] = {
-    {u'ą', 0xB9}, {u'ć', 0xE6}, {u'ę', 0xEA}, {u'ł', 0xB3}, {u'ń', 0xF1}, {u'ó', 0xF3},
-    {u'ś', 0x9C}, {u'ź', 0x9F}, {u'ż', 0xBF}, {u'Ą', 0xA5}, {u'Ć', 0xC6}, {u'Ę', 0xCA},
-    {u'Ł', 0xA3}, {u'Ń', 0xD1}, {u'Ó', 0xD3}, {u'Ś', 0x8C}, {u'Ź', 0x8F}, {u'Ż', 0xAF},
-};
-
-void Utf8NaCp1250(const char* zrodlo, Napis& cel) {
-  cel.Wyczysc();
-  const auto* p = reinterpret_cast<const unsigned char*>(zrodlo);
-  while (*p) {
-    if (*p < 0x80) {
-      cel.Dolacz(static_cast<char>(*p++));
-      continue;
-    }
-    char16_t kod = 0;
-    if ((p[0] & 0xE0) == 0xC0 && (p[1] & 0xC0) == 0x80) {
-      kod = static_cast<char16_t>(((p[0] & 0x1F) << 6) | (p[1] & 0x3F));
-      p += 2;
-    } else {
-      ++p;
-    }
-    unsigned char znak = '?';
-    for (const auto& l : LiteryPolskie)
-      if (l.kod == kod) znak = l.cp1250;
-    cel.Dolacz(static_cast<char>(znak));
-  }
-}
-
 // Fills the first "%s" of a text with a value; every other character is
 // copied unchanged.  Without "%s" the text stays, or with `zastap` becomes
 // the value.

@@ -198,6 +198,33 @@ bool PrzekonwertowanoZnakDoZadanejStronyKodowej(char* znak, uint8_t zrodlo, uint
   return true;
 }
 
+void Utf8NaCp1250(std::string_view zrodlo, Napis& cel) {
+  // The letters of TablicaLiterPolskich, in its order.
+  static constexpr char16_t Kody[18] = {u'ą', u'ć', u'ę', u'ł', u'ń', u'ó', u'ś', u'ź', u'ż',
+                                        u'Ą', u'Ć', u'Ę', u'Ł', u'Ń', u'Ó', u'Ś', u'Ź', u'Ż'};
+  cel.Wyczysc();
+  for (std::size_t i = 0; i < zrodlo.size();) {
+    const auto c = static_cast<unsigned char>(zrodlo[i]);
+    if (c < 0x80) {
+      cel.Dolacz(static_cast<char>(c));
+      ++i;
+      continue;
+    }
+    char16_t kod = 0;
+    const auto d = i + 1 < zrodlo.size() ? static_cast<unsigned char>(zrodlo[i + 1]) : 0;
+    if ((c & 0xE0) == 0xC0 && (d & 0xC0) == 0x80) {
+      kod = static_cast<char16_t>(((c & 0x1F) << 6) | (d & 0x3F));
+      i += 2;
+    } else {
+      ++i;
+    }
+    char znak = '?';
+    for (std::size_t k = 0; k < 18; ++k)
+      if (Kody[k] == kod) znak = static_cast<char>(TablicaLiterPolskich[StronaKodowaCP1250][k]);
+    cel.Dolacz(znak);
+  }
+}
+
 bool PrzekonwertowanoNapisZLatin2NaWindows(Napis& tekst) {
   return PrzekonwertowanoNapisDoZadanejStronyKodowej(tekst, StronaKodowaCP852, StronaKodowaCP1250, 0);
 }

@@ -98,6 +98,9 @@ bool PrzekonwertowanoNapisDoZadanejStronyKodowej(Napis& tekst, uint8_t zrodlo, u
 // The same for one character.
 bool PrzekonwertowanoZnakDoZadanejStronyKodowej(char* znak, uint8_t zrodlo, uint8_t cel, uint8_t tryb);
 bool PrzekonwertowanoNapisZLatin2NaWindows(Napis& tekst);
+// A text of the suite's own sources (UTF-8) in CP1250: the Polish letters
+// become their CP1250 bytes, any other character beyond ASCII "?".
+void Utf8NaCp1250(std::string_view zrodlo, Napis& cel);
 bool PrzekonwertowanoNapisZWindowsNaLatin2(Napis& tekst);
 bool PrzekonwertowanoNapisZLatin2NaPlainText(Napis& tekst);
 bool PrzekonwertowanoNapisZWindowsNaPlainText(Napis& tekst);

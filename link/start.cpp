@@ -21,6 +21,7 @@
 #include "link/sysseria.h"
 #include "link/tervostx.h"
 #include "link/typkasy.h"
+#include "reserve/rekordy.h"
 
 namespace {
 
@@ -61,6 +62,8 @@ bool IdentyfikacjaZBuforaTypowKas() { return IloscTowarowOdczytanoZPliku != 0; }
 void ZerowanieDanychUrzadzenia() {
   ZerowanieTablicyDanychUrzadzeniaWKomputerze();
   ZerowanieSzczegolowychDanychUrzadzenia();
+  // The fiscal records read belong to the device of the last operation.
+  WyczyszczenieTablicyRekordowZPamieciFiskalnej();
 }
 
 void ZakonczenieObslugiUrzadzenia() {

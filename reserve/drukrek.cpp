@@ -207,7 +207,12 @@ bool DekodowanieRaportu(const RekordZPamieciFiskalnej& w, TypDaneDoDrukowaniaRek
   s.ZmianyBazy += r.ZmianyBazy;
   s.Wyceny += r.Wyceny;
   s.Oplata += r.Oplata;
-  if (r.ZmianyBazy != 0) ++s.RaportyZeZmianami;
+  // A report counts once as a report with goods-database changes, by its
+  // own counter or by a goods-deleting RAM reset printed with it.
+  if (r.ZmianyBazy != 0) {
+    ++s.RaportyZeZmianami;
+    r.PoliczonyZeZmianami = 1;
+  }
   TekstySum(s);
   return true;
 }
@@ -412,8 +417,8 @@ bool WyciagnietoDaneDoDrukowaniaRekordu(uint32_t numer, TypDaneDoDrukowaniaRekor
       if (d.ZnacznikB) {
         d.Raport.SkasowaneTowary += Liczba(b, 13, 3);
         d.Raport.SkasowaneTowaryTekst = Cyfry(d.Raport.SkasowaneTowary, 5);
-        if (!d.Raport.PoliczonoSkasowane) {
-          d.Raport.PoliczonoSkasowane = 1;
+        if (!d.Raport.PoliczonyZeZmianami) {
+          d.Raport.PoliczonyZeZmianami = 1;
           ++d.Suma.RaportyZeZmianami;
         }
       }

@@ -55,7 +55,9 @@ struct TypDaneDoDrukowaniaRekordu {
     int64_t Zwolnione = 0, PodatekRazem = 0, Naleznosc = 0;
     int64_t Paragony = 0, ZmianyBazy = 0, Anulowane = 0, WartoscAnulowanych = 0;
     int64_t Wyceny = 0, Oplata = 0, SkasowaneTowary = 0;
-    uint8_t PoliczonoSkasowane = 0;  // a RAM reset after it counted its deleted goods
+    // Counted among the reports with goods-database changes (by its own
+    // changes or by a goods-deleting RAM reset printed with it).
+    uint8_t PoliczonyZeZmianami = 0;
     std::string NettoTekst[LiczbaStawekPodatkowych], PodatekTekst[LiczbaStawekPodatkowych];
     std::string ZwolnioneTekst, PodatekRazemTekst, NaleznoscTekst, ParagonyTekst, ZmianyBazyTekst;
     std::string AnulowaneTekst, WartoscAnulowanychTekst, WycenyTekst, OplataTekst, SkasowaneTowaryTekst;
@@ -114,16 +116,3 @@ bool WyciagnietoDateIGodzinePrzejsciaWTrybTylkoOdczytString(std::string& data, s
 // three digits of the integer part.
 void NapisZMiejscamiPoPrzecinkuZLiczbyTypNajdluzszyInt(int64_t wartosc, uint8_t miejsca, std::string& cel,
                                                        bool grupowanie);
-
-// Where the fiscal-memory information keeps what the report needs (byte
-// offsets from 0).  The status byte is the one the device documents; the
-// read-only moment and the default currency are assumed: the devices at
-// hand do not tell, and the simulator's area follows this table.
-struct UkladInformacjiOPamieciFiskalnej {
-  uint32_t Status;             // on the Vosk Polish device and types 105, 106: StatusPierwszy
-  uint32_t StatusPierwszy;
-  uint32_t MomentTylkoOdczyt;  // ten values, as the clock gives them (assumed)
-  uint32_t Waluta;             // three characters (assumed)
-};
-inline constexpr UkladInformacjiOPamieciFiskalnej UkladInformacji = {195, 0, 200, 210};
-inline constexpr uint8_t BitTrybuZapisOdczyt = 0x04;

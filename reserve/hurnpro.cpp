@@ -57,6 +57,17 @@ constexpr Warunek TablicaStanow[] = {
     {1, 0x08, true, 263, 0},
 };
 
+// While the register's state is being checked (the queries of
+// MoznaWykonacFunkcjeSpecjalnaDlaKasyHurn).
+bool SprawdzanieStanuTrwa = false;
+class StanSprawdzania {
+ public:
+  StanSprawdzania() { SprawdzanieStanuTrwa = true; }
+  ~StanSprawdzania() { SprawdzanieStanuTrwa = false; }
+  StanSprawdzania(const StanSprawdzania&) = delete;
+  StanSprawdzania& operator=(const StanSprawdzania&) = delete;
+};
+
 }  // namespace
 
 uint8_t NacisnietoKlawisz(char klawisz, uint8_t czekac) {
@@ -97,6 +108,10 @@ bool WykrytoHardwareKlawiaturySpecjalnej() {
 bool KlawiaturaSpecjalnaJestPrawidlowoPodlaczona() { return WykrytoHardwareKlawiaturySpecjalnej() && AktywnaLiniaCD(); }
 
 void WykrywanieHardwareDoFunkcjiSpecjalnejDlaKasyHurn() {
+  // The engine runs this check before every sequence of a running state
+  // check: a keyboard found ready leaves that check running (510), so that
+  // a query that fails still shows it.
+  const int32_t poPrzejsciu = SprawdzanieStanuTrwa ? PowodSprawdzaniaTrwa : 0;
   DlaczegoNiemozliwaFunkcjaSpecjalna = PowodSprawdzaniaTrwa;
   if (WymaganySprzetDoFunkcjiSpecjalnych) {
     // One detection serves both findings.
@@ -105,7 +120,7 @@ void WykrywanieHardwareDoFunkcjiSpecjalnejDlaKasyHurn() {
       DlaczegoNiemozliwaFunkcjaSpecjalna = wykryto ? PowodZlePodlaczony : PowodBrakSprzetu;
   }
   if (DlaczegoNiemozliwaFunkcjaSpecjalna == PowodSprawdzaniaTrwa)
-    DlaczegoNiemozliwaFunkcjaSpecjalna = 0;
+    DlaczegoNiemozliwaFunkcjaSpecjalna = poPrzejsciu;
   else
     UstawienieBleduJesliBrak(BladFunkcjiSpecjalnej);
 }
@@ -115,6 +130,7 @@ uint8_t MoznaWykonacFunkcjeSpecjalnaDlaKasyHurn() {
   WykrywanieHardwareDoFunkcjiSpecjalnejDlaKasyHurn();
   if (NumerBledu) return 0;
   DlaczegoNiemozliwaFunkcjaSpecjalna = PowodSprawdzaniaTrwa;
+  const StanSprawdzania trwa;
   uint8_t status[4] = {};
   const uint8_t kody[4] = {0x9B, 0x94, 0x95, 0x96};
   for (int i = 0; i < 4; ++i) {

@@ -1,6 +1,7 @@
 // The receipt-item memory.
 #include "reserve/pamiecpozycji.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -21,6 +22,14 @@ struct Wezel {
   int32_t Rodzaj = 0;
   std::unique_ptr<uint8_t[]> Rekord;
   std::unique_ptr<Wezel> Nastepny;
+  Wezel() = default;
+  Wezel(const Wezel&) = delete;
+  Wezel& operator=(const Wezel&) = delete;
+  // The rest of the list is freed node by node, not one stack frame per
+  // item: the memory may hold millions when the process ends.
+  ~Wezel() {
+    while (Nastepny) Nastepny = std::move(Nastepny->Nastepny);
+  }
 };
 
 // The list: its head owns the nodes, the tail points at the last one.
@@ -110,6 +119,15 @@ std::string Czas(const char* dc) {
 class LiniaZrzutu {
  public:
   void Liczba(const char* wzor, double v) { Pole(wzor, v, true); }
+  // An amount with the decimals it carries and no more (1234.56, 7): the
+  // shortest text that reads back as the same number.
+  void Kwota(double v) {
+    char t[400];
+    const auto w = std::to_chars(t, t + sizeof t - 1, v, std::chars_format::fixed);
+    if (w.ec != std::errc{}) return Liczba("%.0f", v);
+    *w.ptr = '\0';
+    Dodaj(t, true);
+  }
   void Calkowita(const char* wzor, int v) {
     char t[64];
     std::snprintf(t, sizeof t, wzor, v);
@@ -150,12 +168,12 @@ Napis LiniaPozycji(const Wezel& w) {
       for (int k = 0; k < 4; ++k) l.Calkowita("%d", p.Pola2Do6[k]);
       l.Calkowita("%04d", p.Pola2Do6[4]);
       l.Liczba("%.3f", p.Pole7);
-      l.Liczba("%.0f", p.Pole8);
+      l.Kwota(p.Pole8);
       l.Tekst(Data(p.DataICzas));
       l.Tekst(Czas(p.DataICzas));
       l.Calkowita("%d", p.Pole11);
       l.Calkowita("%02d", p.Pole12);
-      l.Liczba("%.0f", p.Pole13);
+      l.Kwota(p.Pole13);
       l.Tekst(std::string_view(p.Tekst, strnlen(p.Tekst, sizeof p.Tekst)));
       if (p.Pole15 != 0) l.Calkowita("%d", p.Pole15);
       break;
@@ -164,8 +182,8 @@ Napis LiniaPozycji(const Wezel& w) {
       PozycjaRodzaju2 p;
       std::memcpy(&p, r, sizeof p);
       for (auto v : p.Pola2Do6) l.Calkowita("%d", v);
-      l.Liczba("%.0f", p.Pole7);
-      l.Liczba("%.0f", p.Pole8);
+      l.Kwota(p.Pole7);
+      l.Kwota(p.Pole8);
       break;
     }
     case 3: {
@@ -173,7 +191,7 @@ Napis LiniaPozycji(const Wezel& w) {
       std::memcpy(&p, r, sizeof p);
       l.Calkowita("%02d", p.Pola2Do6[0]);
       for (int k = 1; k < 5; ++k) l.Calkowita("%d", p.Pola2Do6[k]);
-      l.Liczba("%.0f", p.Pole7);
+      l.Kwota(p.Pole7);
       l.Tekst(Data(p.DataICzas));
       l.Tekst(Czas(p.DataICzas));
       break;
@@ -184,7 +202,7 @@ Napis LiniaPozycji(const Wezel& w) {
       l.Calkowita("%02d", p.Pola2Do5[0]);
       for (int k = 1; k < 4; ++k) l.Calkowita("%d", p.Pola2Do5[k]);
       l.Calkowita("%d", p.Pole6);
-      l.Liczba("%.0f", p.Pole7);
+      l.Kwota(p.Pole7);
       l.Tekst(Data(p.DataICzas1));
       l.Tekst(Czas(p.DataICzas1));
       l.Tekst(Data(p.DataICzas2));

@@ -21,12 +21,42 @@ constexpr uint8_t SzerokoscPralVoskFruva = 40;
 constexpr uint8_t StronaCP1250 = 1;
 constexpr uint8_t LimitZerowanRAM = 10;
 
-uint8_t Szerokosc = 0;
-// The last daily report printed (or the last one before the range): the
-// RAM resets after it print with the next one.
-uint32_t PoprzedniRaport = BrakNumeruRekordu;
-
 TypSzczegoloweDaneOTypieUrzadzenia& D() { return SzczegoloweDaneOTypieUrzadzenia; }
+
+// The writer of the periodic report: all that its entry points carry from
+// one to the next.  The header starts a report afresh.
+class PisarzRaportu {
+ public:
+  void NowyRaport() { *this = PisarzRaportu(); }
+  // The line width W: the device's header-line length, 40 on the Pral,
+  // Vosk and Fruva Polish devices; false with the link's error.
+  bool UstalonoSzerokosc() {
+    if (szerokosc_ != 0) return true;
+    if (!UstalonoMaxDlugoscLiniiNaglowka()) return false;
+    szerokosc_ = UrzadzeniePralVoskFruva() ? SzerokoscPralVoskFruva : D().MaxDlugoscLiniiNaglowka.Wartosc;
+    return true;
+  }
+  // 0 until the header or the first line sets it.
+  uint8_t Szerokosc() const { return szerokosc_; }
+
+  // The last daily report printed (or the last one before the range): the
+  // RAM resets after it print with the next one.
+  uint32_t PoprzedniRaport = BrakNumeruRekordu;
+  // The printing data of the currency part being written, with its
+  // running totals.
+  TypDaneDoDrukowaniaRekordu Czesc;
+  // The printing data of the linked GrandTotal, KEY and ACK records.
+  TypDaneDoDrukowaniaRekordu Powiazane;
+
+ private:
+  uint8_t szerokosc_ = 0;
+};
+
+PisarzRaportu& Pisarz() {
+  static PisarzRaportu p;
+  return p;
+}
+uint8_t Szerokosc() { return Pisarz().Szerokosc(); }
 bool E2() { return KasaZeZmianamiTervoRJakVoskE2(); }
 bool ZapisujeRekordyPowiazane() {
   return UstalonoCzyUrzadzenieZapisujeRekordyACKKEYGrandTotal() && D().ZapisRekordowACKKEYGrandTotal.Wartosc != 0;
@@ -41,12 +71,6 @@ uint8_t RodzajWpisu(uint32_t n) {
 }
 bool Dobry(uint32_t n) { return RekordJestZweryfikowany(n) && RekordMaPoprawnaSumeKontrolna(n); }
 bool JestPowiazany(int32_t v) { return v != static_cast<int32_t>(BrakNumeruRekordu); }
-
-// The printing data of the linked GrandTotal, KEY and ACK records.
-TypDaneDoDrukowaniaRekordu& DanePowiazane() {
-  static TypDaneDoDrukowaniaRekordu d;
-  return d;
-}
 
 // Lines of one step: each goes out at once, the step ends at the first
 // failure.
@@ -76,13 +100,6 @@ bool TylkoTervoESC() {
   if (TypProtokoluTransmisji != ProtokolTervoSTX) return true;
   UstawienieBledu(238);
   return false;
-}
-
-bool UstalonoSzerokosc() {
-  if (Szerokosc != 0) return true;
-  if (!UstalonoMaxDlugoscLiniiNaglowka()) return false;
-  Szerokosc = UrzadzeniePralVoskFruva() ? SzerokoscPralVoskFruva : D().MaxDlugoscLiniiNaglowka.Wartosc;
-  return true;
 }
 
 bool BlokSumowany(Linie& l, const TypDaneDoDrukowaniaRekordu& gt) {
@@ -130,7 +147,7 @@ bool RaportDobowy(uint32_t n, TypDaneDoDrukowaniaRekordu& d, TypNrRekordowDlaRap
   if (!dlugi && !l.Rozstrzelona("Waluta ewidencyjna", d.Waluta, true)) return false;
   if (!l.Kreska()) return false;
   const RekordZPamieciFiskalnej w = *Wpis(n);
-  auto& p = DanePowiazane();
+  auto& p = Pisarz().Powiazane;
   if (powiazane) {
     if (JestPowiazany(w.RekordGrandTotal) && !E2()) {
       ResetZmiennejTypDaneDoDrukowaniaRekordu(p, WszystkieGrupy);
@@ -154,12 +171,13 @@ bool RaportDobowy(uint32_t n, TypDaneDoDrukowaniaRekordu& d, TypNrRekordowDlaRap
     }
   }
   // The RAM resets since the previous daily report.
-  const uint32_t od = PoprzedniRaport == BrakNumeruRekordu ? 0 : PoprzedniRaport + 1;
+  const uint32_t poprzedni = Pisarz().PoprzedniRaport;
+  const uint32_t od = poprzedni == BrakNumeruRekordu ? 0 : poprzedni + 1;
   int zerowania = 0;
   for (uint32_t k = od; k < n; ++k)
     if (Wpis(k) != nullptr && Dobry(k) && RodzajWpisu(k) == RekordZerowaniaRAM) ++zerowania;
   if (E2() && (!l.Rozstrzelona(T("Ilość zerowań RAM"), std::to_string(zerowania)) || !l.Kreska())) return false;
-  PoprzedniRaport = n;
+  Pisarz().PoprzedniRaport = n;
   for (uint32_t k = od; k < n && zerowania > 0; ++k)
     if (Wpis(k) != nullptr && Dobry(k) && RodzajWpisu(k) == RekordZerowaniaRAM &&
         !ZapisanoPojedynczyRekordDoPlikuWyjsciowego(k, d, zakres))
@@ -255,44 +273,24 @@ bool ZmianaStawek(uint32_t n, TypDaneDoDrukowaniaRekordu& d, TypNrRekordowDlaRap
 }  // namespace
 
 std::string TekstCP1250(std::string_view s) {
-  struct Para {
-    uint16_t Kod;
-    uint8_t Znak;
-  };
-  static constexpr Para Litery[] = {
-      {0x0105, 0xB9}, {0x0104, 0xA5}, {0x0107, 0xE6}, {0x0106, 0xC6}, {0x0119, 0xEA}, {0x0118, 0xCA},
-      {0x0142, 0xB3}, {0x0141, 0xA3}, {0x0144, 0xF1}, {0x0143, 0xD1}, {0x00F3, 0xF3}, {0x00D3, 0xD3},
-      {0x015B, 0x9C}, {0x015A, 0x8C}, {0x017A, 0x9F}, {0x0179, 0x8F}, {0x017C, 0xBF}, {0x017B, 0xAF},
-  };
-  std::string t;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const auto c = static_cast<uint8_t>(s[i]);
-    if (c < 0x80 || i + 1 >= s.size()) {
-      t += static_cast<char>(c);
-      continue;
-    }
-    const uint16_t kod = static_cast<uint16_t>((c & 0x1F) << 6 | (static_cast<uint8_t>(s[i + 1]) & 0x3F));
-    ++i;
-    char z = '?';
-    for (const auto& p : Litery)
-      if (p.Kod == kod) z = static_cast<char>(p.Znak);
-    t += z;
-  }
-  return t;
+  Napis t;
+  Utf8NaCp1250(s, t);
+  return std::string(t.Widok());
 }
 
-uint8_t SzerokoscLiniiRaportu() { return Szerokosc; }
+uint8_t SzerokoscLiniiRaportu() { return Szerokosc(); }
 
 std::string StandardoweRozstrzelenieDwochNapisow(const std::string& lewy, const std::string& prawy) {
   std::string t = lewy;
-  if (t.size() + prawy.size() < Szerokosc) t.append(Szerokosc - t.size() - prawy.size(), ' ');
+  const uint8_t w = Szerokosc();
+  if (t.size() + prawy.size() < w) t.append(w - t.size() - prawy.size(), ' ');
   return t + prawy;
 }
 
 std::string StandardoweCentrowanieNapisu(const std::string& tekst) {
   std::string t = tekst;
   bool prawa = true;
-  while (t.size() < Szerokosc) {
+  while (t.size() < Szerokosc()) {
     if (prawa)
       t += ' ';
     else
@@ -311,15 +309,15 @@ std::string ZamianaNapisuNaSzerokiGeneratorICentrowanie(const std::string& tekst
   return StandardoweCentrowanieNapisu(t);
 }
 
-std::string WypelnienieNapisuZnakiemMinus() { return std::string(Szerokosc, '-'); }
+std::string WypelnienieNapisuZnakiemMinus() { return std::string(Szerokosc(), '-'); }
 
 bool ZapisanoPojedynczaLinieRaportuDoPlikuWyjsciowego(std::string& tekst, uint8_t licz,
                                                       TypDaneDoDrukowaniaRekordu& dane) {
-  if (NumerBledu != 0 || !UstalonoSzerokosc()) {
+  if (NumerBledu != 0 || !Pisarz().UstalonoSzerokosc()) {
     tekst.clear();
     return false;
   }
-  if (tekst.size() < Szerokosc) tekst.append(Szerokosc - tekst.size(), ' ');
+  if (tekst.size() < Szerokosc()) tekst.append(Szerokosc() - tekst.size(), ' ');
   const bool zapisano = ZapisanoDoPlikuLinie(PlikWyjsciowy, tekst.c_str());
   tekst.clear();
   if (!zapisano) {
@@ -356,8 +354,8 @@ bool ZapisanoNaglowekWalutyDoPlikuWyjsciowego(const std::string& waluta, uint32_
 bool ZapisanoNaglowekRaportuDoPlikuWyjsciowego(uint8_t typ, TypNrRekordowDlaRaportuOkresowego zakres) {
   if (!TylkoTervoESC()) return false;
   if (!OdczytanoLinieNaglowka()) return false;
-  Szerokosc = 0;
-  if (!UstalonoSzerokosc()) return false;
+  Pisarz().NowyRaport();
+  if (!Pisarz().UstalonoSzerokosc()) return false;
   TypDaneDoDrukowaniaRekordu d;
   Linie l(d);
   const uint8_t ile = std::min<uint8_t>(D().IloscLiniiNaglowka.Wartosc, LiczbaLiniiNaglowkaWRekordzie);
@@ -499,7 +497,7 @@ bool ZapisanoRaportLacznyDoPlikuWyjsciowego(TypDaneDoDrukowaniaRekordu d, uint32
 
 bool ZapisanoRaportObejmujacyJednaWaluteDoPlikuWyjsciowego(TypNrRekordowDlaRaportuOkresowego& z) {
   if (!TylkoTervoESC()) return false;
-  static TypDaneDoDrukowaniaRekordu d;
+  TypDaneDoDrukowaniaRekordu& d = Pisarz().Czesc;
   ResetZmiennejTypDaneDoDrukowaniaRekordu(d, WszystkieGrupy);
   if (!WyciagnietoNazweWalutyZRekordu(z.OstatniaZmianaWaluty, d.Waluta)) return false;
   const bool zmianaWZakresie = z.ZmianaWaluty != BrakNumeruRekordu && z.ZmianaWaluty < z.OstatniRaport;
@@ -515,7 +513,7 @@ bool ZapisanoRaportObejmujacyJednaWaluteDoPlikuWyjsciowego(TypNrRekordowDlaRapor
     }
   }
   if (!z.JednaWaluta && !ZapisanoNaglowekWalutyDoPlikuWyjsciowego(d.Waluta, z.PierwszyRaport, koniec)) return false;
-  PoprzedniRaport = z.OstatniRaportPrzed;
+  Pisarz().PoprzedniRaport = z.OstatniRaportPrzed;
   if (z.OstatniaZmianaStawek != BrakNumeruRekordu &&
       !ZapisanoPojedynczyRekordDoPlikuWyjsciowego(z.OstatniaZmianaStawek, d, z))
     return false;

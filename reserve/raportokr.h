@@ -6,7 +6,9 @@
 //
 // A caller strings the entry points together: the range search, the header,
 // the currency parts until the range record is cleared
-// (PierwszyRaport == BrakNumeruRekordu), the footer.  Every entry point
+// (PierwszyRaport == BrakNumeruRekordu), the footer.  One writer carries
+// the line width, the last daily report printed and the printing data from
+// one entry point to the next; the header starts it afresh.  Every entry point
 // called with an error set writes nothing and returns false; a line that
 // cannot be written is error 17, the lines before it stay.
 #pragma once

@@ -166,6 +166,8 @@ bool OdczytanoRekordZPamieciFiskalnej(uint32_t numer) {
   return true;
 }
 
+void WyczyszczenieTablicyRekordowZPamieciFiskalnej() { std::vector<RekordZPamieciFiskalnej>().swap(Tablica()); }
+
 bool WykonanoResetWektoraRekordZPamieciFiskalnej(uint32_t numer) {
   if (!SzczegoloweDaneOTypieUrzadzenia.DlugoscRekorduZPamieciFiskalnej.Znany) return false;
   if (RekordZPamieciFiskalnej* w = WpisRekorduZPamieciFiskalnej(numer)) WyczyszczenieWpisu(*w);
@@ -284,7 +286,7 @@ bool UstalonoGraniczneNrRekordowDlaRaportuOkresowego(uint8_t typ, TypDataLubNrRa
     return false;
   }
   if (!UstalonoMaxNrRekorduObjetegoSumaKontrolna()) return false;
-  Tablica().clear();
+  WyczyszczenieTablicyRekordowZPamieciFiskalnej();
   uint8_t stan = 0;
   if (!OdczytanoStanUrzadzenia(stan)) return false;
   if (!(stan & BitTrybuFiskalnego)) {
@@ -321,14 +323,15 @@ bool UstalonoGraniczneNrRekordowDlaRaportuOkresowego(uint8_t typ, TypDataLubNrRa
       }
     }
   }
-  const auto h = static_cast<uint32_t>(NajwyzszyRekordZSuma());
+  // Below 0 no record is under the check sum: the walks over 0..H are empty.
+  const int64_t h = NajwyzszyRekordZSuma();
   // The daily reports seen so far by their report numbers: the nearest one
   // before a linked record is the last one with its number.
   std::unordered_map<uint16_t, uint32_t> raporty;
   TypDataLubNrRaportu granica;
   uint32_t n = 0;
   for (;; ++n) {
-    if (n > h) {
+    if (static_cast<int64_t>(n) > h) {
       UstawienieBledu(71);
       return false;
     }
@@ -366,7 +369,9 @@ bool UstalonoGraniczneNrRekordowDlaRaportuOkresowego(uint8_t typ, TypDataLubNrRa
   for (n = wynik.PierwszyRaport; n <= h; ++n) {
     if (!OdczytanoRekordZPamieciFiskalnej(n)) return false;
     if (JestPustyZBlednaSuma(n)) break;
-    if (!RekordJestZweryfikowany(n)) continue;
+    // A record whose check failed is neither a bound nor a currency split,
+    // as in the first walk: the report counts it as damaged where it lies.
+    if (!RekordJestZweryfikowany(n) || !RekordMaPoprawnaSumeKontrolna(n)) continue;
     RekordZPamieciFiskalnej& w = *WpisRekorduZPamieciFiskalnej(n);
     const uint8_t r = RodzajWpisu(w);
     if (r == RekordZmianyWaluty && wynik.ZmianaWaluty == BrakNumeruRekordu) wynik.ZmianaWaluty = n;
@@ -408,11 +413,11 @@ bool UstalonoMaxNumerZerowaniaRAM(uint8_t& wynik) {
   }
   if (NumerBledu != 0) return false;
   if (!UstalonoMaxNrRekorduObjetegoSumaKontrolna()) return false;
-  const auto h = static_cast<uint32_t>(NajwyzszyRekordZSuma());
+  const int64_t h = NajwyzszyRekordZSuma();
   uint8_t najwyzszy = 0;
   // Decoded apart from the report's printing data.
   TypDaneDoDrukowaniaRekordu pomocniczy;
-  for (uint32_t n = 0; n <= h; ++n) {
+  for (uint32_t n = 0; static_cast<int64_t>(n) <= h; ++n) {
     if (!OdczytanoRekordZPamieciFiskalnej(n)) return false;
     if (JestPustyZBlednaSuma(n)) break;
     const RekordZPamieciFiskalnej& w = *WpisRekorduZPamieciFiskalnej(n);

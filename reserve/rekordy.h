@@ -42,6 +42,9 @@ RekordZPamieciFiskalnej* WpisRekorduZPamieciFiskalnej(uint32_t numer);
 // from byte 1 on, status first; a record the table holds is handed out
 // again without an exchange.
 bool OdczytanoRekordZPamieciFiskalnej(uint32_t numer);
+// Empties the table and gives back its memory: every operation starts with
+// an empty table, so that no record of another device is handed out.
+void WyczyszczenieTablicyRekordowZPamieciFiskalnej();
 bool WykonanoResetWektoraRekordZPamieciFiskalnej(uint32_t numer);
 bool WykonanoResetTablicyRekordZPamieciFiskalnej();
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <span>
 #include <string>
 
 #include "frame/bledy.h"
@@ -126,19 +127,112 @@ bool KodOdpowiedzi(const char* mnemonik, std::initializer_list<const TFraMeStrin
   return true;
 }
 
+// A device's result code that ends a step: error 236 with the code.
+void KodOdmowy(uint32_t kod) { UstawienieBledu(236, static_cast<int32_t>(kod)); }
+
 // "LCP": the printout in progress is finished; a refusal ends the step.
 bool WykonanoLCP() {
   uint32_t kod = 0;
   if (!KodOdpowiedzi("LCP", {}, &kod)) return false;
   if (kod == 0) return true;
-  UstawienieBledu(236, static_cast<int32_t>(kod));
+  KodOdmowy(kod);
   return false;
 }
 
 // The error that a code which kept repeating leaves when time is up.
 void BladPowtarzanegoKodu(uint32_t kod) {
   if (kod == KodInnyWydruk) return UstawienieBledu(BladInnyWydruk);
-  UstawienieBledu(236, static_cast<int32_t>(kod));
+  KodOdmowy(kod);
+}
+
+// The words of the TervoESC rate step (the printer's answers to D5h and
+// the questions after its refusal).
+constexpr uint32_t SlowoPrzyjeto = 0;
+constexpr uint32_t SlowoZajeta = 1;
+constexpr uint32_t SlowoSprzedazWDniu = 2;
+void OdmowaStawek(uint32_t) {
+  WyczyszczenieBledu();
+  UstawienieBledu(BladOdmowy);
+}
+
+// ---- Repeating on the device's word.
+
+// What a step does with the device's word.
+enum class Dzialanie : uint8_t {
+  Gotowe,     // the step ends with success
+  Powtorz,    // ask again
+  Raport,     // the device needs the daily report first
+  Dokoncz,    // finish the printout in progress ("LCP"), then ask again
+  Odmowa,     // the step ends with the device's word as its error
+};
+
+struct SlowoUrzadzenia {
+  uint32_t Kod;
+  Dzialanie Co;
+};
+
+// The rules of one step: its table of words (a word of no row takes
+// `Inne`) and what ends it.
+struct RegulyPowtarzania {
+  std::span<const SlowoUrzadzenia> Slowa;
+  Dzialanie Inne;
+  // The step may force the daily report (at most once a call).
+  bool RaportDozwolony;
+  // Asked for the report again after it was forced: ask on without
+  // forcing it (true), or end the step with `BladSlowa`.
+  bool PowtarzacPoRaporcie;
+  // A forced report that fails ends the whole run.
+  bool BezRaportuKoniecProgramu;
+  // The error of a word that ends the step, and of the last word when the
+  // step's time is up.
+  void (*BladSlowa)(uint32_t kod);
+  void (*BladCzasu)(uint32_t kod);
+};
+
+// Sends the step's request once and takes the device's word into *kod;
+// false ends the step with the error it set.
+using Zapytanie = bool (*)(const void* kontekst, uint32_t* kod);
+
+// Repeats the request on the device's word until the step's time is up.
+// One call forces the daily report at most once: each forced report is an
+// irreversible record of the fiscal memory, so a device that asks again
+// after it does not get another.
+uint8_t PowtarzanieNaSlowoUrzadzenia(const RegulyPowtarzania& r, Zapytanie zapytanie, const void* kontekst) {
+  bool raportWymuszony = false;
+  Termin termin;
+  for (;;) {
+    uint32_t kod = 0;
+    if (!zapytanie(kontekst, &kod)) return 0;
+    Dzialanie co = r.Inne;
+    for (const SlowoUrzadzenia& s : r.Slowa)
+      if (s.Kod == kod) {
+        co = s.Co;
+        break;
+      }
+    if (co == Dzialanie::Raport && (!r.RaportDozwolony || (raportWymuszony && !r.PowtarzacPoRaporcie)))
+      co = Dzialanie::Odmowa;
+    // Time up: nothing more is done on the device's word.
+    if (co != Dzialanie::Gotowe && co != Dzialanie::Odmowa && termin.Minal()) {
+      r.BladCzasu(kod);
+      return 0;
+    }
+    switch (co) {
+      case Dzialanie::Gotowe: return 1;
+      case Dzialanie::Powtorz: break;
+      case Dzialanie::Dokoncz:
+        if (!WykonanoLCP()) return 0;
+        break;
+      case Dzialanie::Raport:
+        if (raportWymuszony) break;
+        raportWymuszony = true;
+        if (!WymuszonoRaportDobowy()) {
+          if (r.BezRaportuKoniecProgramu) ZakonczenieProgramu();
+          return 0;
+        }
+        break;
+      case Dzialanie::Odmowa: r.BladSlowa(kod); return 0;
+    }
+  }
 }
 
 // A sub-field or field of one value: `zawsze` sends it even when empty (its
@@ -220,6 +314,16 @@ uint64_t Potega10(uint32_t n) {
   return p;
 }
 
+// a x b / 10^dziesietne in 64 bits, half up.  10^20 is above any product of
+// two 32-bit numbers: beyond 19 decimals it is less than half a unit.
+uint64_t IloczynWJednostkach(uint32_t a, uint32_t b, uint64_t dziesietne) {
+  if (dziesietne > 19) return 0;
+  const uint64_t iloczyn = static_cast<uint64_t>(a) * b;
+  const uint64_t dzielnik = Potega10(static_cast<uint32_t>(dziesietne));
+  const uint64_t c = iloczyn / dzielnik, r = iloczyn % dzielnik;
+  return c + (r >= dzielnik - r ? 1 : 0);
+}
+
 // Counters of five bytes each, low byte first, in the answer bytes from 1:
 // the low 32 bits of each; a fifth byte or a sum beyond 32 bits is error 23.
 bool OdczytanoLiczniki35(uint32_t* suma, uint32_t* wartosci) {
@@ -252,12 +356,17 @@ void DodanieDoSumy(uint32_t* suma, uint32_t kwota) {
   *suma = s > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(s);
 }
 
-// A percentage of an amount in hundredths.
-uint32_t ProcentKwoty(uint32_t kwota, uint32_t procent, uint32_t precyzja) {
-  uint32_t iloczyn = 0, p = 0;
-  MnozenieLiczbZOkreslonaPrecyzja(kwota, 2, procent, precyzja + 2, &iloczyn, &p);
-  KonwersjaPrecyzji(&iloczyn, static_cast<int32_t>(p), 2);
-  return iloczyn;
+// A percentage (with its own number of decimals) of an amount in
+// hundredths, in hundredths, half up: the product in 64 bits; false with
+// error 11 when the result does not fit 32 bits.
+bool ProcentKwoty(uint32_t kwota, uint32_t procent, uint32_t precyzja, uint32_t* wynik) {
+  const uint64_t w = IloczynWJednostkach(kwota, procent, static_cast<uint64_t>(precyzja) + 2);
+  if (w > UINT32_MAX) {
+    UstawienieBleduJesliBrak(11);
+    return false;
+  }
+  *wynik = static_cast<uint32_t>(w);
+  return true;
 }
 
 }  // namespace
@@ -339,21 +448,17 @@ uint8_t WymuszonoRaportDobowy() {
 
 uint8_t WymuszonoRaportDobowyProtokolemSTX() {
   if (NumerBledu) return 0;
-  TFraMeString i, j;
-  Wartosc(&i, 'I', "1");
-  Wartosc(&j, 'J', "1");
-  Termin termin;
-  for (;;) {
-    uint32_t kod = 0;
-    if (!KodOdpowiedzi("RRP", {&i, &j}, &kod)) return 0;
-    // Whatever the device answered, the report counts as done, unless
-    // another printout is still running.
-    if (kod != KodInnyWydruk) return 1;
-    if (termin.Minal()) {
-      BladPowtarzanegoKodu(kod);
-      return 0;
-    }
-  }
+  // Whatever the device answered, the report counts as done, unless
+  // another printout is still running.
+  static constexpr SlowoUrzadzenia Slowa[] = {{KodInnyWydruk, Dzialanie::Powtorz}};
+  static constexpr RegulyPowtarzania Reguly = {Slowa, Dzialanie::Gotowe, false, false, false, KodOdmowy,
+                                               BladPowtarzanegoKodu};
+  return PowtarzanieNaSlowoUrzadzenia(Reguly, [](const void*, uint32_t* kod) {
+    TFraMeString i, j;
+    Wartosc(&i, 'I', "1");
+    Wartosc(&j, 'J', "1");
+    return KodOdpowiedzi("RRP", {&i, &j}, kod);
+  }, nullptr);
 }
 
 uint8_t WymuszonoRaportDobowyProtokolemESC() {
@@ -371,36 +476,31 @@ uint8_t CzekaniePrzedRozpoczeciemWydruku(uint8_t poleA, uint8_t raportDozwolony)
 
 uint8_t CzekaniePrzedRozpoczeciemWydrukuProtokolemSTX(uint8_t poleA, uint8_t raportDozwolony) {
   if (NumerBledu) return 0;
-  bool raportWymuszony = false;
-  Termin termin;
-  for (;;) {
+  // The printer's state is field B of the answer.
+  static constexpr SlowoUrzadzenia Slowa[] = {{0, Dzialanie::Gotowe},
+                                              {KodWydrukDoDokonczenia, Dzialanie::Dokoncz},
+                                              {KodWymaganyRaport, Dzialanie::Raport},
+                                              {KodInnyWydruk, Dzialanie::Powtorz}};
+  const RegulyPowtarzania reguly = {Slowa,
+                                    Dzialanie::Odmowa,
+                                    raportDozwolony != 0,
+                                    false,
+                                    false,
+                                    KodOdmowy,
+                                    BladPowtarzanegoKodu};
+  return PowtarzanieNaSlowoUrzadzenia(reguly, [](const void* k, uint32_t* stan) {
     TFraMeString a;
-    Wartosc(&a, 'A', poleA ? "0" : "");
+    Wartosc(&a, 'A', *static_cast<const uint8_t*>(k) ? "0" : "");
     uint32_t kod = 0;
     bool liczbowy = false;
-    if (!OdpowiedzNaZadanie("LPC", {&a}, &kod, &liczbowy) || NumerBledu) return 0;
-    (void)liczbowy;
+    if (!OdpowiedzNaZadanie("LPC", {&a}, &kod, &liczbowy) || NumerBledu) return false;
     UstawienieBledu(23);
     TFraMeString b;
-    if (!GetFieldFromSectionByDSC(TF_RamkaOdebrana.data_section, 'B', 1, 1, &b)) return 0;
-    uint32_t stan = 0;
-    if (!LiczbaBezZnakuLubPusta(b.Widok(), &stan)) return 0;
+    if (!GetFieldFromSectionByDSC(TF_RamkaOdebrana.data_section, 'B', 1, 1, &b)) return false;
+    if (!LiczbaBezZnakuLubPusta(b.Widok(), stan)) return false;
     WyczyszczenieBledu();
-    if (stan == 0) return 1;
-    if (stan == KodWydrukDoDokonczenia) {
-      if (!WykonanoLCP()) return 0;
-    } else if (stan == KodWymaganyRaport && raportDozwolony && !raportWymuszony) {
-      raportWymuszony = true;
-      if (!WymuszonoRaportDobowy()) return 0;
-    } else if (stan != KodInnyWydruk) {
-      UstawienieBledu(236, static_cast<int32_t>(stan));
-      return 0;
-    }
-    if (termin.Minal()) {
-      BladPowtarzanegoKodu(stan);
-      return 0;
-    }
-  }
+    return true;
+  }, &poleA);
 }
 
 uint8_t CzekaniePrzedRozpoczeciemWydrukuProtokolemESC(uint8_t raportDozwolony) {
@@ -531,14 +631,7 @@ uint8_t ZamknietoParagonProtokolemESC(uint8_t anulowanie, uint32_t kwota) {
 // ---- Items, packaging and discounts.
 
 bool WartoscLinii(uint32_t ilosc, uint32_t dziesietne, uint32_t cena, uint32_t* wartosc) {
-  const uint64_t iloczyn = static_cast<uint64_t>(ilosc) * cena;
-  // 10^20 is above any product of two 32-bit numbers: less than half a unit.
-  uint64_t w = 0;
-  if (dziesietne <= 19) {
-    const uint64_t dzielnik = Potega10(dziesietne);
-    const uint64_t c = iloczyn / dzielnik, r = iloczyn % dzielnik;
-    w = c + (r >= dzielnik - r ? 1 : 0);
-  }
+  const uint64_t w = IloczynWJednostkach(ilosc, cena, dziesietne);
   if (w > UINT32_MAX) {
     UstawienieBleduJesliBrak(11);
     return false;
@@ -566,7 +659,8 @@ uint8_t WydrukowanoPozycje(uint32_t l1, uint32_t l2, uint32_t l3, uint8_t sprzed
   else
     OdjecieOdSumy(suma, wartosc);
   if (TervoSTX() && wartoscRabatu != 0) {
-    const uint32_t kwota = kwotowy ? wartoscRabatu : ProcentKwoty(wartosc, wartoscRabatu, precyzjaProcentu);
+    uint32_t kwota = wartoscRabatu;
+    if (!kwotowy && !ProcentKwoty(wartosc, wartoscRabatu, precyzjaProcentu, &kwota)) return 0;
     if (rabat)
       OdjecieOdSumy(suma, kwota);
     else
@@ -770,7 +864,8 @@ uint8_t RabatNarzutPodsuma(uint32_t l1, uint32_t l2, uint32_t l3, uint8_t rabat,
     RabatNarzutProcentowyPodsumaProtokolemESC(rabat, wartosc, precyzja);
   if (suma) {
     if (!kwotowy) {
-      const uint32_t kwota = ProcentKwoty(*suma, wartosc, precyzja);
+      uint32_t kwota = 0;
+      if (!ProcentKwoty(*suma, wartosc, precyzja, &kwota)) return 0;
       if (rabat)
         OdjecieOdSumy(suma, kwota);
       else
@@ -849,9 +944,9 @@ uint8_t WprowadzonoStawki(const uint32_t (&stawki)[7]) {
     if (k > 0) tekst.Dolacz(ZnakRS);
     tekst.Dolacz(static_cast<char>('A' + k));
     char t[32];
-    if (stawki[k] == StawkaZwolniona)
+    if (stawki[k] == ZnacznikStawkiZwolnionej)
       std::snprintf(t, sizeof t, "=");
-    else if (stawki[k] == StawkaRezerwowa)
+    else if (stawki[k] == ZnacznikStawkiRezerwowej)
       std::snprintf(t, sizeof t, "?");
     else
       std::snprintf(t, sizeof t, "%.2u,%.2u", static_cast<unsigned>(stawki[k] / 100), static_cast<unsigned>(stawki[k] % 100));
@@ -868,28 +963,24 @@ uint8_t WprowadzonoStawkiProtokolemSTX(char litera, const TFraMeString& tekst) {
   if (NumerBledu) return 0;
   TFraMeString pole = tekst;
   pole.dsc = litera;
-  bool raportWymuszony = false;
-  Termin termin;
-  for (;;) {
-    uint32_t kod = 0;
-    if (!KodOdpowiedzi("FTW", {&pole}, &kod)) return 0;
-    if (kod == 0) return 1;
-    if (kod == KodWymaganyRaport || kod == KodWymaganyRaportPrzedStawkami) {
-      if (!raportWymuszony) {
-        raportWymuszony = true;
-        if (!WymuszonoRaportDobowy()) return 0;
-      }
-    } else if (kod == KodWydrukDoDokonczenia) {
-      if (!WykonanoLCP()) return 0;
-    } else if (kod != KodInnyWydruk) {
-      UstawienieBledu(236, static_cast<int32_t>(kod));
-      return 0;
-    }
-    if (termin.Minal()) {
-      BladPowtarzanegoKodu(kod);
-      return 0;
-    }
-  }
+  // Asked for the report again after it was forced, the step asks on
+  // without forcing it until its time is up.
+  static constexpr SlowoUrzadzenia Slowa[] = {{0, Dzialanie::Gotowe},
+                                              {KodWymaganyRaport, Dzialanie::Raport},
+                                              {KodWymaganyRaportPrzedStawkami, Dzialanie::Raport},
+                                              {KodWydrukDoDokonczenia, Dzialanie::Dokoncz},
+                                              {KodInnyWydruk, Dzialanie::Powtorz}};
+  static constexpr RegulyPowtarzania Reguly = {Slowa,
+                                               Dzialanie::Odmowa,
+                                               true,
+                                               true,
+                                               false,
+                                               KodOdmowy,
+                                               BladPowtarzanegoKodu};
+  return PowtarzanieNaSlowoUrzadzenia(Reguly, [](const void* k, uint32_t* kod) {
+    TFraMeString p = *static_cast<const TFraMeString*>(k);
+    return KodOdpowiedzi("FTW", {&p}, kod);
+  }, &pole);
 }
 
 uint8_t WprowadzonoStawkiProtokolemESC(const uint32_t (&stawki)[7]) {
@@ -899,47 +990,54 @@ uint8_t WprowadzonoStawkiProtokolemESC(const uint32_t (&stawki)[7]) {
       UstawienieBledu(11);
       return 0;
     }
-  Termin termin;
-  for (;;) {
+  // The printer's word is its refusal of D5h and why: still busy (a status
+  // bit of 54h or 55h, or another error of those questions: the next pass
+  // clears it), or sales in the day.  A refusal of a question ends the
+  // step, a failed line too.  Sales after the forced report, or time up,
+  // end it with the refusal.
+  static constexpr SlowoUrzadzenia Slowa[] = {{SlowoPrzyjeto, Dzialanie::Gotowe},
+                                              {SlowoZajeta, Dzialanie::Powtorz},
+                                              {SlowoSprzedazWDniu, Dzialanie::Raport}};
+  static constexpr RegulyPowtarzania Reguly = {Slowa, Dzialanie::Powtorz, true, false, true, OdmowaStawek,
+                                               OdmowaStawek};
+  return PowtarzanieNaSlowoUrzadzenia(Reguly, [](const void* k, uint32_t* slowo) {
+    const uint32_t(&s)[7] = *static_cast<const uint32_t(*)[7]>(k);
     WyczyszczenieBledu();
     Moje_delay(500);
-    for (int k = 0; k < 7; ++k) {
-      BajtyDoPoslania[1 + 2 * k] = static_cast<uint8_t>(stawki[k] >> 8);
-      BajtyDoPoslania[2 + 2 * k] = static_cast<uint8_t>(stawki[k]);
+    for (int i = 0; i < 7; ++i) {
+      BajtyDoPoslania[1 + 2 * i] = static_cast<uint8_t>(s[i] >> 8);
+      BajtyDoPoslania[2 + 2 * i] = static_cast<uint8_t>(s[i]);
     }
     PoslanieSekwencjiSterujacej(0xD5, 1, 14, 0);
-    if (NumerBledu != BladOdmowy) return Wynik();
-    if (termin.Minal()) return 0;  // still refused: 24
+    if (NumerBledu == 0) {
+      *slowo = SlowoPrzyjeto;
+      return true;
+    }
+    if (NumerBledu != BladOdmowy) return false;
     Moje_delay(1000);
-    // Why was it refused?  A refusal of a question ends the step, a failed
-    // line too; any other error only ends this pass.
+    *slowo = SlowoZajeta;
     auto zapytanie = [](uint8_t kod, uint8_t potwierdzenie) {
       NumerBledu = 0;
       PoslanieSekwencjiSterujacej(kod, potwierdzenie, 0, 0);
       return NumerBledu;
     };
     uint8_t b = zapytanie(0x54, 2);
-    if (b == BladOdmowy || BladTransportu(b)) return 0;
-    if (b != 0) continue;
-    if (BajtyOdebrane[1] & 0x02) continue;
+    if (b == BladOdmowy || BladTransportu(b)) return false;
+    if (b != 0 || (BajtyOdebrane[1] & 0x02)) return true;
     b = zapytanie(0x55, 2);
-    if (b == BladOdmowy || BladTransportu(b)) return 0;
-    if (b != 0) continue;
-    if (BajtyOdebrane[1] & 0x01) continue;
+    if (b == BladOdmowy || BladTransportu(b)) return false;
+    if (b != 0 || (BajtyOdebrane[1] & 0x01)) return true;
     NumerBledu = 0;
     uint32_t suma = 0;
     OdczytanoSprzedazProtokolemESC(&suma, nullptr);
     b = NumerBledu;
-    if (b == BladOdmowy || BladTransportu(b)) return 0;
-    if (b != 0) continue;
+    if (b == BladOdmowy || BladTransportu(b)) return false;
+    if (b != 0) return true;
     bool sprzedaz = false;
     for (int i = 1; i <= 35; ++i) sprzedaz = sprzedaz || BajtyOdebrane[i] != 0;
-    if (!sprzedaz) continue;
-    if (!WymuszonoRaportDobowy()) {
-      ZakonczenieProgramu();
-      return 0;
-    }
-  }
+    if (sprzedaz) *slowo = SlowoSprzedazWDniu;
+    return true;
+  }, &stawki);
 }
 
 uint8_t PobranoLicznikiKwotowe(uint32_t typ, uint32_t* suma, uint32_t* wartosci) {

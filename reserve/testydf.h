@@ -115,8 +115,8 @@ uint8_t RabatNarzutKwotowyPodsumaProtokolemESC(uint8_t rabat, uint32_t kwota, ui
 
 // Rates A to G in hundredths of a percent; these marks stand for the rates
 // written "=" and "?" on the device.
-inline constexpr uint32_t StawkaZwolniona = 0x4000;
-inline constexpr uint32_t StawkaRezerwowa = 0x8000;
+inline constexpr uint32_t ZnacznikStawkiZwolnionej = 0x4000;
+inline constexpr uint32_t ZnacznikStawkiRezerwowej = 0x8000;
 
 uint8_t WprowadzonoStawki(const uint32_t (&stawki)[7]);
 uint8_t WprowadzonoStawkiProtokolemSTX(char litera, const TFraMeString& tekst);

@@ -154,7 +154,8 @@ TypDataLubNrRaportu Numer(int n) {
   return z;
 }
 
-// The table lives for the process: each test starts from an empty one.
+// Clears the entries up to H within a run (every operation also starts
+// with an empty table).
 void PustaTablica() {
   if (UstalonoMaxNrRekorduObjetegoSumaKontrolna() && UstalonoDlugoscRekorduZPamieciFiskalnej())
     WykonanoResetTablicyRekordZPamieciFiskalnej();
@@ -990,6 +991,106 @@ TEST(RaportOkresowyBledy, BezZmianyStawek) {
   EXPECT_NE(t.find("0,00|"), std::string::npos);
   s.Urzadzenie().Stop();
   EXPECT_EQ(s.Urzadzenie().Transkrypt().find("fiscal record 65535"), std::string::npos);
+}
+
+
+// ---- the record space and the operation ------------------------------------------
+
+// A device with no record under the check sum (H = -1): both walks over
+// 0..H are empty, the range search ends at once with 71, the highest
+// RAM-reset number is 0.  A third record read would go unanswered.
+TEST(ZakresRaportu, BrakRekordowPodSuma) {
+  const std::string pamiec = Pamiec({{0, Stawki(25, 1, 1, {2300})}, {1, Raport(25, 1, 10, 1, {100})}});
+  Sterownik s(Rejestr(103, "checksum_records 0\nblock128_count 20\n", pamiec), Droga::Tcp, {.timeout = 1},
+              "esc=9A/3 silent\n");
+  EXPECT_EQ(s.Uruchom([] {
+    TypNrRekordowDlaRaportuOkresowego z;
+    UstalonoGraniczneNrRekordowDlaRaportuOkresowego(2, Data(25, 1, 1), Data(25, 1, 31), z);
+  }), 71);
+  uint8_t zerowania = 9;
+  bool wynik = false;
+  EXPECT_EQ(s.Uruchom([&] { wynik = UstalonoMaxNumerZerowaniaRAM(zerowania); }), 0) << s.Plik("RAPORT.TXT");
+  EXPECT_TRUE(wynik);
+  EXPECT_EQ(zerowania, 0);
+  s.Urzadzenie().Stop();
+  EXPECT_EQ(s.Urzadzenie().LiczbaWymian("esc 9A"), 0);
+}
+
+// The record table belongs to the operation: a second operation on another
+// register reads that register's records.
+TEST(RekordyPamieci, TablicaNowejOperacji) {
+  const auto odczyt = [](const std::string& pamiec, TypDaneDoDrukowaniaRekordu& d) {
+    Sterownik s(Rejestr(103, "", pamiec), Droga::Tcp);
+    EXPECT_EQ(s.Uruchom([&] {
+      TypNrRekordowDlaRaportuOkresowego z;
+      UstalonoGraniczneNrRekordowDlaRaportuOkresowego(3, Numer(1), Numer(999), z);
+      NumerBledu = 0;
+      WyciagnietoDaneDoDrukowaniaRekordu(1, d);
+    }), 0);
+    s.Urzadzenie().Stop();
+    return s.Urzadzenie().LiczbaWymian("esc 9A");
+  };
+  TypDaneDoDrukowaniaRekordu a, b;
+  EXPECT_GT(odczyt(Pamiec({{0, Stawki(25, 1, 1, {2300})}, {1, Raport(25, 1, 10, 1, {100})}}), a), 0);
+  EXPECT_EQ(a.NrRaportu, 1);
+  // The second register: only the record is read, no range search first.
+  Sterownik s(Rejestr(103, "", Pamiec({{0, Stawki(24, 6, 1, {2300})}, {1, Raport(24, 6, 30, 77, {100})}})),
+              Droga::Tcp);
+  EXPECT_EQ(s.Uruchom([&] { WyciagnietoDaneDoDrukowaniaRekordu(1, b); }), 0);
+  EXPECT_EQ(b.NrRaportu, 77);
+  EXPECT_EQ(b.DataTekst, "24r06.30");
+  s.Urzadzenie().Stop();
+  EXPECT_GT(s.Urzadzenie().LiczbaWymian("esc 9A"), 0);
+}
+
+// On a Fruva printer a daily report with goods changes and a goods-deleting
+// RAM reset counts once among the reports with goods-database changes.
+TEST(RaportOkresowy, FruvaRaportZeZmianamiLiczonyRaz) {
+  Rekord zerowanie = ZerowanieRAM(25, 1, 11, 1, true);
+  zerowanie.Liczba(13, 7, 3);  // data byte 10 bit 0 clear: mark B, seven goods deleted
+  const std::string pamiec = Pamiec({
+      {0, Stawki(25, 1, 1, {2300})},
+      {1, Raport(25, 1, 10, 1, {100}, 1)},
+      {2, zerowanie},
+      {3, Raport(25, 1, 12, 2, {100}, 1, 4)},
+  });
+  Sterownik s(Rejestr(105, "", pamiec), Droga::Tcp);
+  EXPECT_EQ(s.Uruchom([] { CalyRaport(3, Numer(1), Numer(2)); }), 0);
+  const std::string t = Polacz(LinieRaportu(s.Plik("WY.TXT")));
+  EXPECT_NE(t.find("00007|"), std::string::npos) << t;
+  const std::size_t sumy = t.find("\xA3\xA5" "CZNY RAPORT OKRESOWY");
+  ASSERT_NE(sumy, std::string::npos) << t;
+  EXPECT_NE(t.find("Wykonano zmiany w bazie towarowej      1|", sumy), std::string::npos) << t.substr(sumy);
+}
+
+// Records whose check failed bound nothing: the range ends at the last good
+// report, and a damaged currency change splits nothing; the one the report
+// passes over is counted as damaged.
+TEST(RaportOkresowy, RekordyZBlednaSumaNieSaGranicami) {
+  {
+    const std::string pamiec = Pamiec({{0, Stawki(25, 1, 1, {2300})}, {1, Raport(25, 1, 10, 1, {100}, 1)}}) +
+                               Raport(25, 1, 12, 2, {100}, 1).Linia(2, "bad");
+    Sterownik s(Rejestr(103, "", pamiec), Droga::Tcp);
+    EXPECT_EQ(s.Uruchom([] { CalyRaport(2, Data(25, 1, 1), Data(25, 1, 31)); }), 0);
+    const auto l = LinieRaportu(s.Plik("WY.TXT"));
+    const std::string t = Polacz(l);
+    EXPECT_NE(t.find("od dn.25r01.10            do dn.25r01.10|\nnr rap. 0001                nr rap. 0001|"),
+              std::string::npos)
+        << t;
+    EXPECT_EQ(t.find("do dn. "), std::string::npos) << t;
+  }
+  {
+    const std::string pamiec = Pamiec({{0, Stawki(25, 1, 1, {2300})}, {1, Raport(25, 1, 10, 1, {100}, 1)}}) +
+                               Waluta(25, 1, 11, "EUR").Linia(2, "bad") +
+                               Pamiec({{3, Raport(25, 1, 12, 2, {100}, 1)}}).substr(16);
+    Sterownik s(Rejestr(103, "", pamiec), Droga::Tcp);
+    EXPECT_EQ(s.Uruchom([] { CalyRaport(3, Numer(1), Numer(2)); }), 0);
+    const std::string t = Polacz(LinieRaportu(s.Plik("WY.TXT")));
+    EXPECT_EQ(t.find("WALUTACH EWIDENCYJNYCH"), std::string::npos) << t;
+    EXPECT_EQ(t.find("DLA WALUTY EWIDENCYJNEJ"), std::string::npos) << t;
+    EXPECT_NE(t.find("od dn.25r01.10            do dn.25r01.12|"), std::string::npos) << t;
+    EXPECT_NE(t.find("Wyst\xB9pi\xB3y uszkodzone rekordy"), std::string::npos) << t;
+  }
 }
 
 }  // namespace

@@ -137,6 +137,9 @@ TEST(Hurn, StanKasy) {
     std::string skrypt;
     uint8_t blad;
     int32_t powod;
+    // The engine's hook on: the hardware check before each query does not
+    // end the running state check.
+    bool hak = false;
   } p[] = {
       {"9Bh bit 0 clear wins", "hurn_9b 00\nhurn_95 04\n", "", 57, 258},
       {"9Bh bit 2", "hurn_9b 05\n", "", 57, 259},
@@ -151,12 +154,18 @@ TEST(Hurn, StanKasy) {
       {"service jumper normal", "hurn_96 00\n", "", 227, 0},
       {"all well", "hurn_9b 09\n", "", 0, 0},
       {"a failed query", "", "esc=95 silent\n", 21, 510},
+      {"a failed query, the hook on", "", "esc=95 silent\n", 21, 510, true},
+      {"all well, the hook on", "hurn_9b 09\n", "", 0, 0, true},
   };
   for (const auto& c : p) {
     SCOPED_TRACE(c.nazwa);
     Sterownik s(Hurn(c.profil), Droga::Pty, {.timeout = 1, .linie = true}, c.skrypt);
     uint8_t wynik = 9;
-    EXPECT_EQ(s.Uruchom([&] { wynik = MoznaWykonacFunkcjeSpecjalnaDlaKasyHurn(); }), c.blad);
+    EXPECT_EQ(s.Uruchom([&] {
+      KomunikacjaDlaHurn = c.hak ? 1 : 0;
+      wynik = MoznaWykonacFunkcjeSpecjalnaDlaKasyHurn();
+      KomunikacjaDlaHurn = 0;
+    }), c.blad);
     EXPECT_EQ(wynik, c.blad == 0 ? 1 : 0);
     EXPECT_EQ(DlaczegoNiemozliwaFunkcjaSpecjalna, c.powod);
   }
@@ -213,6 +222,26 @@ TEST_F(PamiecPozycji, ZrzutKazdegoRodzaju) {
                          "4\t07\t1\t2\t3\t0\t500\t24.02.29\t23:59\t24.03.01\t00:00",
                          "8\t1\t2\tKasjer 1\t3\t4\t",
                      }));
+}
+
+// An amount keeps the decimals it carries in the dump.
+TEST_F(PamiecPozycji, ZrzutZachowujeDziesietne) {
+  ZapisaniePozycjiDoPamieciDlaKasWegierskich("2\t3\t1\t1\t1\t1\t1234.56\t7");
+  ZapisaniePozycjiDoPamieciDlaKasWegierskich("3\t7\t1\t2\t3\t4\t500.5\t24.02.29\t23:59");
+  EXPECT_EQ(Zrzut(), (std::vector<std::string>{"2\t3\t1\t1\t1\t1\t1234.56\t7",
+                                               "3\t07\t1\t2\t3\t4\t500.5\t24.02.29\t23:59"}));
+}
+
+// The process ends with its own status whatever the memory holds.
+TEST(PamiecPozycjiKoniecProcesu, MilionPozycji) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const PozycjaRodzaju2 r{};
+        for (int i = 0; i < 1000000; ++i) AddReceiptItemToMemory(2, &r);
+        std::exit(LiczbaPozycjiWPamieci() == 1000000 ? 3 : 4);
+      },
+      ::testing::ExitedWithCode(3), "");
 }
 
 TEST_F(PamiecPozycji, LinieNieprzyjete) {

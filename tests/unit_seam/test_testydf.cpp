@@ -11,6 +11,7 @@
 #include "frame/bledy.h"
 #include "frame/sysstrin.h"
 #include "link/parametr.h"
+#include "reserve/drukrek.h"
 #include "reserve/testydf.h"
 #include "test_testydf_sterownik.h"
 
@@ -107,7 +108,7 @@ struct Paragon {
 };
 
 void CalyParagon(Paragon& p) {
-  const uint32_t stawki[7] = {2300, 800, 500, 0, StawkaZwolniona, StawkaRezerwowa, StawkaRezerwowa};
+  const uint32_t stawki[7] = {2300, 800, 500, 0, ZnacznikStawkiZwolnionej, ZnacznikStawkiRezerwowej, ZnacznikStawkiRezerwowej};
   if (!WprowadzonoStawki(stawki)) return;
   if (!CzekaniePrzedRozpoczeciemWydruku(0, 1)) return;
   if (!OtwartoParagon(1, 1)) return;
@@ -181,7 +182,7 @@ TEST(TestyDF, BezLoguTestowTeSameWymiany) {
 TEST(TestyDF, BajtySekwencjiESC) {
   Sterownik s(Drukarka(false), Droga::Tcp);
   ASSERT_EQ(s.Uruchom([&] {
-    const uint32_t stawki[7] = {2300, 800, 500, 0, StawkaZwolniona, StawkaRezerwowa, StawkaRezerwowa};
+    const uint32_t stawki[7] = {2300, 800, 500, 0, ZnacznikStawkiZwolnionej, ZnacznikStawkiRezerwowej, ZnacznikStawkiRezerwowej};
     WprowadzonoStawki(stawki);
     Napis nazwa(std::string(30, 'N').c_str()), t2("AB"), t3;
     uint32_t suma = 0;
@@ -311,7 +312,7 @@ TEST(TestyDF, CzekanieTervoESC) {
 
 TEST(TestyDF, StawkiTervoSTXIRaportRaz) {
   Sterownik s(Drukarka(true, "printer_ftw 416 416 0\n"), Droga::Tcp, {.tervoSTX = true});
-  const uint32_t stawki[7] = {2300, 800, 500, 0, StawkaZwolniona, StawkaRezerwowa, StawkaRezerwowa};
+  const uint32_t stawki[7] = {2300, 800, 500, 0, ZnacznikStawkiZwolnionej, ZnacznikStawkiRezerwowej, ZnacznikStawkiRezerwowej};
   EXPECT_EQ(s.Uruchom([&] { WprowadzonoStawki(stawki); }), 0);
   s.Urzadzenie().Stop();
   EXPECT_EQ(s.Urzadzenie().LiczbaWymian("stx FTW"), 3);
@@ -334,6 +335,66 @@ TEST(TestyDF, StawkiTervoESCPoSprzedazy) {
   EXPECT_EQ(Stan(u.Stan(), "printer", "reports"), "1");
   EXPECT_EQ(Przerwy::SumaMs, 1000 + 500 + 1000 + 500);
 }
+
+// A printer that refuses D5h and still shows sales after it has taken the
+// forced daily report: the step forces one report and ends with the
+// refusal, however long it might repeat; with its time up it forces none.
+TEST(TestyDF, StawkiTervoESCRaportWymuszonyRaz) {
+  const struct {
+    uint32_t czasMs;
+    int d5, raporty;
+  } p[] = {{2000, 2, 1}, {0, 1, 0}};
+  const uint32_t przed = CzasNaPowtorzeniaTestowDFMs;
+  for (const auto& c : p) {
+    SCOPED_TRACE(c.czasMs);
+    CzasNaPowtorzeniaTestowDFMs = c.czasMs;
+    Sterownik s(Drukarka(false, "printer_54 00\nprinter_55 00\n[printer]\nday 100 0 0 0 0 0 0\n"), Droga::Tcp, {},
+                "esc=D5 nak\nesc=DA corrupt 2\n");
+    const uint32_t stawki[7] = {2300, 800, 500, 0, 0, 0, 0};
+    EXPECT_EQ(s.Uruchom([&] { WprowadzonoStawki(stawki); }), 24) << s.Plik("RAPORT.TXT");
+    s.Urzadzenie().Stop();
+    EXPECT_EQ(s.Urzadzenie().LiczbaWymian("esc 25"), c.raporty);
+    EXPECT_EQ(s.Urzadzenie().LiczbaWymian("esc D5"), c.d5);
+  }
+  CzasNaPowtorzeniaTestowDFMs = przed;
+}
+
+// Percentage discounts and markups in 64 bits, half up to hundredths; an
+// amount beyond 32 bits is error 11 and leaves the total as it was.
+TEST(TestyDF, ProcentOdDuzejKwoty) {
+  const struct {
+    const char* nazwa;
+    bool stx;
+    bool linia;
+    uint8_t rabat;
+    uint32_t suma, procent, precyzja, wynik;
+    uint8_t blad;
+  } p[] = {
+      {"23,45 % off a subtotal, TervoESC", false, false, 1, 12345679, 2345, 2, 9450617, 0},
+      {"23,45 % off a subtotal, TervoSTX", true, false, 1, 12345679, 2345, 2, 9450617, 0},
+      {"23,45 % off a line, TervoSTX", true, true, 1, 12345679, 2345, 2, 9450617, 0},
+      {"half up", false, false, 1, 10, 5, 0, 9, 0},
+      {"a markup beyond 32 bits", false, false, 0, 4000000000u, 20000, 2, 4000000000u, 11},
+  };
+  for (const auto& c : p) {
+    SCOPED_TRACE(c.nazwa);
+    Sterownik s(Drukarka(c.stx), Droga::Tcp, {.tervoSTX = c.stx});
+    uint32_t suma = c.linia ? 0 : c.suma;
+    EXPECT_EQ(s.Uruchom([&] {
+      if (c.linia) {
+        Napis n("Towar"), t2, t3;
+        WydrukowanoPozycje(1, 1, 1, 1, n, 'A', c.suma, 0, 1, t2, t3, c.rabat, 0, c.procent, c.precyzja, &suma);
+      } else {
+        RabatNarzutPodsuma(1, 1, 1, c.rabat, 0, c.procent, c.precyzja, 0, 0, &suma);
+      }
+    }), c.blad) << s.Plik("RAPORT.TXT");
+    EXPECT_EQ(suma, c.wynik);
+  }
+}
+
+// The rate marks of the test steps and the rate flags of the printing data
+// live side by side.
+static_assert(ZnacznikStawkiZwolnionej == 0x4000 && ZnacznikStawkiRezerwowej == 0x8000 && StawkaZwolniona == 0x01);
 
 // The time a loop may repeat on the device's word is bounded.
 TEST(TestyDF, PowtorzeniaOgraniczoneCzasem) {
