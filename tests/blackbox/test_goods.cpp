@@ -189,6 +189,79 @@ TEST(TowaryESC, SprawdzarkaCenZapisIOdczyt) {
   EXPECT_EQ(Linie(s.Read("WY.TXT")), towary);
 }
 
+// The hex bytes of a text, as the exchanges show them.
+std::string Bajty(const std::string& t) {
+  std::string w;
+  char b[4];
+  for (unsigned char c : t) {
+    std::snprintf(b, sizeof b, "%s%02X", w.empty() ? "" : " ", c);
+    w += b;
+  }
+  return w;
+}
+
+// Every price checker but the Polish first-generation one keeps a checker
+// record: its 20-character name goes out whole in 02h and comes back whole.
+TEST(TowaryESC, SprawdzarkaCenDostajeRekordSprawdzarki) {
+  const std::string nazwa = "CHECKER NAME 20 CHRS";
+  ASSERT_EQ(nazwa.size(), 20u);
+  const struct {
+    int typ;
+    bool wegierska;
+  } przypadki[] = {{109, false}, {119, true}, {120, true}, {146, false}};
+  for (const auto& p : przypadki) {
+    SCOPED_TRACE(p.typ);
+    Shop s;
+    auto& dev = s.Attach("1", "COM1:9600:MUX0:0", {.fixtureText = Sprawdzarka(p.typ, "")}, 1);
+    const std::string linia = p.wegierska ? Shop::Line({"00004", nazwa, "0005901234567", "350"})
+                                          : Shop::Line({"00004", nazwa, "3", "0005901234567", "350"});
+    s.WriteInput("WE.TXT", "1", {linia});
+    RunResult r = s.Run("WrGoods", {"WE.TXT"});
+    ASSERT_EQ(r.status, 0) << s.Report();
+    s.WriteInput("WE.TXT", "1");
+    r = s.Run("RdAllCheckerGoods", {"WE.TXT", "WY.TXT"});
+    ASSERT_EQ(r.status, 0) << s.Report();
+    EXPECT_EQ(Linie(s.Read("WY.TXT")), std::vector<std::string>{linia});
+    dev.Stop();
+    // 02h without a confirmation: the PLU, the name, the barcode with the
+    // unit - 1 in the high nibble of its top byte, the price.
+    // (A Hungarian checker's line carries no unit.)
+    const std::string kod = p.wegierska ? "87 B1 BD 5F 01" : "87 B1 BD 5F 01 20 5E 01 00 00\n";
+    EXPECT_NE(dev.Exchanges().find("> 1B 02\n> 04 00 " + Bajty(nazwa) + " " + kod), std::string::npos)
+        << dev.Exchanges();
+    EXPECT_EQ(dev.Exchanges().find("> 1B BE"), std::string::npos);
+  }
+}
+
+// RdCheckerGoods reads the listed numbers with the checker's own read (03h)
+// on every kind of checker; a number without goods is passed over.
+TEST(TowaryESC, OdczytWymienionychZeSprawdzarki) {
+  const std::string mleko = Nazwa("MLEKO", 20), chleb = Nazwa("CHLEB", 20);
+  const struct {
+    int typ;
+    bool wegierska;
+  } przypadki[] = {{39, false}, {109, false}, {119, true}};
+  for (const auto& p : przypadki) {
+    SCOPED_TRACE(p.typ);
+    Shop s;
+    auto& dev = s.Attach(
+        "1", "COM1:9600:MUX0:0",
+        {.fixtureText = Sprawdzarka(p.typ, "4 n=MLEKO u=3 b=5901234567 p=350\n6 n=CHLEB u=16 b=1 p=1\n")}, 1);
+    s.WriteInput("WE.TXT", "1", {"6", "5", "4\tdalsze pola"});
+    RunResult r = s.Run("RdCheckerGoods", {"WE.TXT", "WY.TXT"});
+    ASSERT_EQ(r.status, 0) << s.Report();
+    const std::vector<std::string> oczekiwane =
+        p.wegierska ? std::vector<std::string>{Shop::Line({"00006", chleb, "0000000000001", "1"}),
+                                               Shop::Line({"00004", mleko, "0005901234567", "350"})}
+                    : std::vector<std::string>{Shop::Line({"00006", chleb, "16", "0000000000001", "1"}),
+                                               Shop::Line({"00004", mleko, "3", "0005901234567", "350"})};
+    EXPECT_EQ(Linie(s.Read("WY.TXT")), oczekiwane);
+    dev.Stop();
+    EXPECT_NE(dev.Exchanges().find("> 1B 03\n> 06 00\n"), std::string::npos) << dev.Exchanges();
+    EXPECT_NE(dev.Exchanges().find("> 1B 03\n> 05 00\n"), std::string::npos);
+  }
+}
+
 TEST(TowaryESC, KasowanieWszystkichNaSprawdzarcePierwszejGeneracji) {
   // DelAllGoods takes the register's delete there, DelAllCheckerGoods the
   // checker's.
