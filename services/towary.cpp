@@ -445,8 +445,11 @@ bool OdczytanoResztyNazwy(uint32_t plu, Napis& nazwa) {
   return true;
 }
 
+bool BrakTowaruWOdczycie = false;
+
 void WyczyszczenieBrakuTowaru() {
-  if (NumerBledu == 202) WyczyszczenieBledu();
+  BrakTowaruWOdczycie = NumerBledu == 202;
+  if (BrakTowaruWOdczycie) WyczyszczenieBledu();
 }
 
 // Takes the PLU from *biezacy and advances it; false when it lies outside
@@ -568,7 +571,16 @@ bool OdczytanoZPlikuWejsciowegoPaczkeTowarow(uint8_t* nicNieOdczytano, uint8_t* 
 
 // ---------------------------------------------------------------- reading
 
+bool OdczytNieZnalazlTowaru() { return BrakTowaruWOdczycie; }
+
+void PonownyOdczytNastepnegoNrPLU(uint32_t plu, uint32_t* nastepny) {
+  Napis linia;
+  NapisDziesietny(plu, linia);
+  ArticleDataRead(linia, nastepny);
+}
+
 void OdczytajZKasyIZapiszNaDyskDaneTowaru(uint32_t* biezacy, uint32_t najnizszy, uint32_t najwyzszy) {
+  BrakTowaruWOdczycie = false;
   if (NumerBledu) return;
   if (!UstalonoCzyKasaObslugujeSekwencje6BhN2()) return;
   uint32_t plu = 0;
@@ -592,6 +604,7 @@ void OdczytajZKasyIZapiszNaDyskDaneTowaru(uint32_t* biezacy, uint32_t najnizszy,
 }
 
 void OdczytajZeSprawdzarkiIZapiszNaDyskDaneTowaru(uint32_t* biezacy, uint32_t najnizszy, uint32_t najwyzszy) {
+  BrakTowaruWOdczycie = false;
   if (NumerBledu) return;
   uint32_t plu = 0;
   if (!WZakresiePLU(biezacy, najnizszy, najwyzszy, &plu)) return;
