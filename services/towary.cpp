@@ -445,6 +445,7 @@ bool OdczytanoResztyNazwy(uint32_t plu, Napis& nazwa) {
   return true;
 }
 
+// Whether the per-PLU service running last was a read that found no goods.
 bool BrakTowaruWOdczycie = false;
 
 void WyczyszczenieBrakuTowaru() {
@@ -455,6 +456,7 @@ void WyczyszczenieBrakuTowaru() {
 // Takes the PLU from *biezacy and advances it; false when it lies outside
 // the range.
 bool WZakresiePLU(uint32_t* biezacy, uint32_t najnizszy, uint32_t najwyzszy, uint32_t* plu) {
+  BrakTowaruWOdczycie = false;
   *plu = *biezacy;
   *biezacy = *plu + 1;
   return *plu >= najnizszy && *plu <= najwyzszy;
@@ -580,7 +582,6 @@ void PonownyOdczytNastepnegoNrPLU(uint32_t plu, uint32_t* nastepny) {
 }
 
 void OdczytajZKasyIZapiszNaDyskDaneTowaru(uint32_t* biezacy, uint32_t najnizszy, uint32_t najwyzszy) {
-  BrakTowaruWOdczycie = false;
   if (NumerBledu) return;
   if (!UstalonoCzyKasaObslugujeSekwencje6BhN2()) return;
   uint32_t plu = 0;
@@ -604,7 +605,6 @@ void OdczytajZKasyIZapiszNaDyskDaneTowaru(uint32_t* biezacy, uint32_t najnizszy,
 }
 
 void OdczytajZeSprawdzarkiIZapiszNaDyskDaneTowaru(uint32_t* biezacy, uint32_t najnizszy, uint32_t najwyzszy) {
-  BrakTowaruWOdczycie = false;
   if (NumerBledu) return;
   uint32_t plu = 0;
   if (!WZakresiePLU(biezacy, najnizszy, najwyzszy, &plu)) return;
