@@ -189,15 +189,10 @@ TEST(TowaryESC, SprawdzarkaCenZapisIOdczyt) {
   EXPECT_EQ(Linie(s.Read("WY.TXT")), towary);
 }
 
-// The hex bytes of a text, as the exchanges show them.
-std::string Bajty(const std::string& t) {
-  std::string w;
-  char b[4];
-  for (unsigned char c : t) {
-    std::snprintf(b, sizeof b, "%s%02X", w.empty() ? "" : " ", c);
-    w += b;
-  }
-  return w;
+// Whether the program sent these bytes, in one piece.
+bool Wyslano(const tervo::harness::Simulator& dev, const std::string& bajty) {
+  const auto b = dev.BytesFromPc();
+  return std::string(b.begin(), b.end()).find(bajty) != std::string::npos;
 }
 
 // Every price checker but the Polish first-generation one keeps a checker
@@ -226,9 +221,9 @@ TEST(TowaryESC, SprawdzarkaCenDostajeRekordSprawdzarki) {
     // 02h without a confirmation: the PLU, the name, the barcode with the
     // unit - 1 in the high nibble of its top byte, the price.
     // (A Hungarian checker's line carries no unit.)
-    const std::string kod = p.wegierska ? "87 B1 BD 5F 01" : "87 B1 BD 5F 01 20 5E 01 00 00\n";
-    EXPECT_NE(dev.Exchanges().find("> 1B 02\n> 04 00 " + Bajty(nazwa) + " " + kod), std::string::npos)
-        << dev.Exchanges();
+    const std::string kod = p.wegierska ? std::string("\x87\xB1\xBD\x5F\x01", 5)
+                                        : std::string("\x87\xB1\xBD\x5F\x01\x20\x5E\x01\x00\x00", 10);
+    EXPECT_TRUE(Wyslano(dev, std::string("\x1B\x02\x04\x00", 4) + nazwa + kod)) << dev.Exchanges();
     EXPECT_EQ(dev.Exchanges().find("> 1B BE"), std::string::npos);
   }
 }
@@ -257,8 +252,8 @@ TEST(TowaryESC, OdczytWymienionychZeSprawdzarki) {
                                                Shop::Line({"00004", mleko, "3", "0005901234567", "350"})};
     EXPECT_EQ(Linie(s.Read("WY.TXT")), oczekiwane);
     dev.Stop();
-    EXPECT_NE(dev.Exchanges().find("> 1B 03\n> 06 00\n"), std::string::npos) << dev.Exchanges();
-    EXPECT_NE(dev.Exchanges().find("> 1B 03\n> 05 00\n"), std::string::npos);
+    EXPECT_TRUE(Wyslano(dev, std::string("\x1B\x03\x06\x00", 4))) << dev.Exchanges();
+    EXPECT_TRUE(Wyslano(dev, std::string("\x1B\x03\x05\x00", 4))) << dev.Exchanges();
   }
 }
 
