@@ -10,6 +10,7 @@
 #include "frame/raport.h"
 #include "frame/skladnia.h"
 #include "frame/sysproc.h"
+#include "link/parametr.h"
 #include "link/sysseria.h"
 #include "services/towary.h"
 
@@ -51,6 +52,47 @@ bool PoleTypowane(std::string_view linia, uint32_t k, Pole rodzaj, uint32_t* lic
 bool UstalonoPoczatek(Poczatek start, uint32_t* najnizszy, uint32_t* najwyzszy) {
   if (!OdczytanoNajnizszyINajwyzszyZajetyNrPLU(najnizszy, najwyzszy)) return false;
   return start == Poczatek::ZakresZajetych ? *najwyzszy != 0 : *najnizszy != 0;
+}
+
+// A refusal kept before the rules clear it.
+struct ZapamietanaOdmowa {
+  uint8_t Blad = 0;
+  int32_t Rozszerzony = 0;
+  Napis Tekst;
+  void Zapamietaj() {
+    Blad = NumerBledu;
+    Rozszerzony = NumerBleduRozszerzonego;
+    Tekst = DodatkowyNapisDlaBleduRozszerzonego;
+  }
+  void Przywroc() const {
+    UstawienieBledu(Blad, Rozszerzony);
+    DodatkowyNapisDlaBleduRozszerzonego = Tekst;
+  }
+};
+
+// Under TervoSTX, after the refusal of `odmowiony`: the number the walk goes
+// on from into *dalej (0: the walk is over); false when the run ends with
+// the error set.  `ostatni`: the record last handled, null before the first.
+bool UstalonoDalszyNumer(const OpisKolejnych& opis, const uint32_t* ostatni, uint32_t odmowiony,
+                         const ZapamietanaOdmowa& odmowa, uint32_t* dalej) {
+  uint32_t n = 0;
+  if (ostatni != nullptr && opis.Ponownie) {
+    opis.Ponownie(*ostatni, &n);
+  } else {
+    uint32_t najnizszy = 0, najwyzszy = 0;
+    if (UstalonoPoczatek(opis.Start, &najnizszy, &najwyzszy)) n = najnizszy;
+  }
+  if (NumerBledu) return false;
+  if (n == odmowiony) {
+    odmowa.Przywroc();
+    return false;
+  }
+  if (n != 0 && n < odmowiony) {
+    UstawienieBledu(BladOdpowiedzi);
+    return false;
+  }
+  *dalej = n;
+  return true;
 }
 
 }  // namespace
@@ -166,10 +208,14 @@ void PrzejsciePoLiczniku(const OpisLicznika& opis, const KrokLicznika& krok) {
 void PrzejsciePoKolejnychOd(uint32_t najnizszy, uint32_t najwyzszy, bool ograniczony, const OpisKolejnych& opis,
                             const KrokKolejnego& krok) {
   if (NumerBledu) return;
-  uint32_t biezacy = najnizszy;
+  const bool numeryUrzadzenia = TypProtokoluTransmisji == ProtokolTervoSTX;
+  uint32_t biezacy = najnizszy, ostatni = 0;
+  bool obsluzony = false;
+  ZapamietanaOdmowa odmowa;
   while (!ograniczony || biezacy <= najwyzszy) {
     uint32_t nastepny = 0;
     krok(biezacy, &nastepny);
+    if (NumerBledu && numeryUrzadzenia) odmowa.Zapamietaj();
     switch (OsadBledu(opis.Reguly, biezacy)) {
       case Osad::BrakBledu:
         if (nastepny == 0) return;
@@ -177,9 +223,18 @@ void PrzejsciePoKolejnychOd(uint32_t najnizszy, uint32_t najwyzszy, bool ogranic
           UstawienieBledu(BladOdpowiedzi);
           return;
         }
+        ostatni = biezacy;
+        obsluzony = true;
         biezacy = nastepny;
         break;
       case Osad::Dalej:
+        if (numeryUrzadzenia) {
+          if (!UstalonoDalszyNumer(opis, obsluzony ? &ostatni : nullptr, biezacy, odmowa, &nastepny) ||
+              nastepny == 0)
+            return;
+          biezacy = nastepny;
+          break;
+        }
         if (biezacy == UINT32_MAX) return;
         ++biezacy;
         break;

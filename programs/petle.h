@@ -155,16 +155,30 @@ enum class Poczatek : uint8_t {
   NajnizszyZajety,
 };
 
-struct OpisKolejnych {
-  Poczatek Start = Poczatek::ZakresZajetych;
-  // Item numbers are the current numbers.  A refusal passed over goes on
-  // with the current number plus one (after 4294967295 the walk is over).
-  Odmowy Reguly{};
-};
 // The step for the current number: it leaves the number to visit next in
 // *nastepny (0: none).  Without an error: a next 0 ends the walk with
 // success, a next not above the current one is error 23.
 using KrokKolejnego = std::function<void(uint32_t biezacy, uint32_t* nastepny)>;
+
+struct OpisKolejnych {
+  Poczatek Start = Poczatek::ZakresZajetych;
+  // Item numbers are the current numbers.  Under TervoESC a refusal passed
+  // over goes on with the current number plus one (after 4294967295 the
+  // walk is over).
+  Odmowy Reguly{};
+  // Under TervoSTX, whose numbers the device names, a refusal passed over
+  // costs one more request, not a probe of every number after it: the walk
+  // asks where to go on.  `Ponownie` asks once more for the record last
+  // handled and leaves the next number the device names now (it writes
+  // nothing); before the first record, and in a walk without `Ponownie`
+  // (one that deletes what it handled), the occupied range is asked again
+  // and its lowest number taken.  The walk goes on from a number above the
+  // refused one; the refused number named again ends the run with that
+  // refusal's error (its extended number and text), a number below it is
+  // error 23, none (0, an empty range) ends the walk with success, and an
+  // error of the asking ends the run.
+  KrokKolejnego Ponownie{};
+};
 // The rules of the goods walks: 105 ends the walk; with 202 passed over.
 extern const Odmowa KoniecPrzy105[1];
 extern const Odmowa BrakTowaruPomijanyKoniecPrzy105[2];

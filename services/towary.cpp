@@ -445,13 +445,18 @@ bool OdczytanoResztyNazwy(uint32_t plu, Napis& nazwa) {
   return true;
 }
 
+// Whether the per-PLU service running last was a read that found no goods.
+bool BrakTowaruWOdczycie = false;
+
 void WyczyszczenieBrakuTowaru() {
-  if (NumerBledu == 202) WyczyszczenieBledu();
+  BrakTowaruWOdczycie = NumerBledu == 202;
+  if (BrakTowaruWOdczycie) WyczyszczenieBledu();
 }
 
 // Takes the PLU from *biezacy and advances it; false when it lies outside
 // the range.
 bool WZakresiePLU(uint32_t* biezacy, uint32_t najnizszy, uint32_t najwyzszy, uint32_t* plu) {
+  BrakTowaruWOdczycie = false;
   *plu = *biezacy;
   *biezacy = *plu + 1;
   return *plu >= najnizszy && *plu <= najwyzszy;
@@ -567,6 +572,14 @@ bool OdczytanoZPlikuWejsciowegoPaczkeTowarow(uint8_t* nicNieOdczytano, uint8_t* 
 }
 
 // ---------------------------------------------------------------- reading
+
+bool OdczytNieZnalazlTowaru() { return BrakTowaruWOdczycie; }
+
+void PonownyOdczytNastepnegoNrPLU(uint32_t plu, uint32_t* nastepny) {
+  Napis linia;
+  NapisDziesietny(plu, linia);
+  ArticleDataRead(linia, nastepny);
+}
 
 void OdczytajZKasyIZapiszNaDyskDaneTowaru(uint32_t* biezacy, uint32_t najnizszy, uint32_t najwyzszy) {
   if (NumerBledu) return;

@@ -100,6 +100,12 @@ void OdczytajZKasyIZapiszNaDyskDaneTowaru(uint32_t* biezacy, uint32_t najnizszy,
 void OdczytajZeSprawdzarkiIZapiszNaDyskDaneTowaru(uint32_t* biezacy, uint32_t najnizszy, uint32_t najwyzszy);
 void KasujZKasyDaneTowaru(uint32_t* biezacy, uint32_t najnizszy, uint32_t najwyzszy);
 void KasujZeSprawdzarkiDaneTowaru(uint32_t* biezacy, uint32_t najnizszy, uint32_t najwyzszy);
+// Whether the last of the four services above was a read that found no
+// goods under its number (the 202 it cleared).
+bool OdczytNieZnalazlTowaru();
+// TervoSTX: the goods record of the number read once more ("ADR") for the
+// next number the device names now; nothing is written.
+void PonownyOdczytNastepnegoNrPLU(uint32_t plu, uint32_t* nastepny);
 
 // The lowest and highest programmed PLU.
 bool OdczytanoNajnizszyINajwyzszyZajetyNrPLU(uint32_t* najnizszy, uint32_t* najwyzszy);

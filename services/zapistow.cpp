@@ -129,6 +129,9 @@ constexpr WyborZapisu TablicaWyboruZapisu[] = {
      }},
     {Zapis::S9Eh,
      [](const TypRekordTowaru&) { return NieSprawdzarkaLubPolskaI() && !KasaPolskaWIBLubNowsza() && KasaIIGeneracji(); }},
+    // A price checker keeps a checker record, whatever its type code says
+    // of the register rows below.
+    {Zapis::S02h, [](const TypRekordTowaru&) { return !NieSprawdzarkaLubPolskaI(); }},
     {Zapis::S64h,
      [](const TypRekordTowaru& r) {
        return KasaPolskaWIBLubNowsza() && r.Nazwa.size() == DlugoscDlugiejNazwyTowaru && KasaPolskaNazwaTowaru34Znaki();

@@ -23,6 +23,7 @@
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
 #include "programs/discounts/rabaty.h"
+#include "programs/goods/rekordy.h"
 #include "programs/petle.h"
 #include "programs/program.h"
 #include "programs/sales/urzadzenie.h"
@@ -45,72 +46,79 @@ constexpr uint8_t KodZapisuGrupy3 = 0xDC;
 constexpr uint8_t MaskaFlagi1 = 0x40;
 constexpr uint8_t MaskaFlagi2 = 0x10;
 
+// The image of a card line: the position in byte 0, the definition in
+// bytes 1..27 (B, the text's length, six text bytes, D, E, F and the
+// sixteen discount values) and the flags of a table entry in byte 28.  The
+// all-cards line carries every field; the single-card line those of the
+// definition alone.
+constexpr std::size_t OdDefinicji = 1;
+constexpr std::size_t BajtFlag = OdDefinicji + BajtowDefinicji;
+constexpr uint8_t NajwiekszeE = 6;
+constexpr uint8_t NajwiekszaWartoscRabatu = 99;
+constexpr PoleRekordu Wartosc(uint16_t k) {
+  return {.Rodzaj = RodzajPola::Bajt, .Od = static_cast<uint16_t>(OdDefinicji + 11 + k), .Najwiecej = NajwiekszaWartoscRabatu};
+}
+constexpr PoleRekordu PolaKarty[] = {
+    {.Rodzaj = RodzajPola::Bajt, .Od = 0, .Cyfry = 2},
+    {.Rodzaj = RodzajPola::Bajt, .Od = OdDefinicji},
+    {.Rodzaj = RodzajPola::Bajt, .Od = OdDefinicji + 1, .Najmniej = 1, .Najwiecej = BajtowTekstu},
+    {.Rodzaj = RodzajPola::TekstDlugosci, .Od = OdDefinicji + 2, .Szerokosc = BajtowTekstu},
+    {.Rodzaj = RodzajPola::Bajt, .Od = OdDefinicji + 8},
+    {.Rodzaj = RodzajPola::Bajt, .Od = OdDefinicji + 9, .Najwiecej = NajwiekszeE},
+    {.Rodzaj = RodzajPola::Bajt, .Od = OdDefinicji + 10},
+    Wartosc(0), Wartosc(1), Wartosc(2), Wartosc(3), Wartosc(4), Wartosc(5), Wartosc(6), Wartosc(7),
+    Wartosc(8), Wartosc(9), Wartosc(10), Wartosc(11), Wartosc(12), Wartosc(13), Wartosc(14), Wartosc(15),
+    {.Rodzaj = RodzajPola::Flaga, .Od = BajtFlag, .Bit = 0},
+    {.Rodzaj = RodzajPola::Flaga, .Od = BajtFlag, .Bit = 1},
+};
+constexpr std::size_t PolDefinicji = 6 + WartosciRabatu;
+constexpr UkladRekordu KartaWszystkich{PolaKarty, BajtFlag + 1};
+constexpr UkladRekordu KartaPojedyncza{std::span<const PoleRekordu>(PolaKarty).subspan(1, PolDefinicji), BajtFlag + 1};
+
 // ---- TervoSTX.
 constexpr uint32_t PozycjeSTX = 11;
 constexpr std::size_t WartosciSTX = 10;
 constexpr uint32_t NajwiekszaWartoscSTX = 23;
-constexpr uint32_t NajwiekszeE = 6;
 
 constexpr Odmowa KoniecTablicyKart[] = {{208, Skutek::Koniec}};
 
-// A card line's fields, counted in the all-cards line; the single-card line
-// has them one lower and neither position nor flags.
+// A TervoSTX card line's fields, counted in the all-cards line; the
+// single-card line has them one lower and neither position nor flags.
 struct UkladLinii {
   uint32_t Przesuniecie;  // 0: the all-cards line, 1: the single-card line
   constexpr uint32_t Pole(uint32_t k) const { return k - Przesuniecie; }
 };
 constexpr UkladLinii LiniaWszystkich{0}, LiniaPojedyncza{1};
-constexpr uint32_t PolePozycji = 1, PoleB = 2, PoleDlugosci = 3, PoleTekstu = 4, PoleD = 5, PoleE = 6, PoleF = 7,
-                   PierwszaWartosc = 8, PoleFlagi1 = 24, PoleFlagi2 = 25;
+constexpr uint32_t PolePozycji = 1, PoleB = 2, PoleTekstu = 4, PoleD = 5, PoleE = 6, PoleF = 7, PierwszaWartosc = 8,
+                   PoleFlagi1 = 24;
 
 bool TervoSTXNaV37() { return RozmowaTervoSTX() && KasaV37(); }
 
 // ---- Reading.
 
-// The definition of bytes 1..27 (from `d`) in the line.
-void DefinicjaDoLinii(const uint8_t* d, Napis& linia) {
-  DolaczenieLiczby(linia, d[0]);
-  linia.Dolacz('\t');
-  DolaczenieLiczby(linia, d[1]);
-  linia.Dolacz('\t');
-  // The text is at most its six bytes, whatever the length byte says.
-  const std::size_t dlugosc = d[1] < BajtowTekstu ? d[1] : BajtowTekstu;
-  DolaczenieTekstuUrzadzenia(linia, {reinterpret_cast<const char*>(&d[2]), dlugosc});
-  for (std::size_t k = 2 + BajtowTekstu; k < BajtowDefinicji; ++k) {
-    linia.Dolacz('\t');
-    DolaczenieLiczby(linia, d[k]);
-  }
-}
-
-// One position over TervoESC; false: nothing to write (an error, or an
-// empty position of the all-cards walk).
+// One position over TervoESC into its image; false: nothing to write (an
+// error, or an empty position of the all-cards walk).
 bool OdczytanoDefinicjeKartyRabatowej(uint32_t p, bool zPozycja, Napis& linia) {
-  uint8_t flagi = 0;
+  ObrazRekordu obraz{};
   if (p == 1) {
     if (zPozycja) {
       PoslanieSekwencjiSterujacej(KodOdczytuGrupy3, 4, 0, 0);
       if (NumerBledu) return false;
-      flagi = static_cast<uint8_t>(((BajtyOdebrane[2] & MaskaFlagi1) ? 1 : 0) | ((BajtyOdebrane[2] & MaskaFlagi2) ? 2 : 0));
+      obraz[BajtFlag] = static_cast<uint8_t>(((BajtyOdebrane[2] & MaskaFlagi1) ? 1 : 0) |
+                                             ((BajtyOdebrane[2] & MaskaFlagi2) ? 2 : 0));
     }
     PoslanieSekwencjiSterujacej(KodOdczytuPierwszej, 1 + BajtowDefinicji, 0, 0);
   } else {
     BajtyDoPoslania[1] = OdczytZTablicy;
     BajtyDoPoslania[2] = static_cast<uint8_t>(p - 1);
     PoslanieSekwencjiSterujacej(KodTablicyKart, 1, 2, 2 + BajtowDefinicji);
-    flagi = BajtyOdebrane[1 + BajtowDefinicji];
+    obraz[BajtFlag] = BajtyOdebrane[1 + BajtowDefinicji];
   }
   if (NumerBledu) return false;
-  const uint8_t* d = &BajtyOdebrane[1];
-  if (zPozycja && d[0] == PustaPozycja) return false;
-  if (zPozycja) {
-    DolaczenieNumeru(linia, p);
-    linia.Dolacz('\t');
-  }
-  DefinicjaDoLinii(d, linia);
-  if (zPozycja) {
-    linia.Dolacz((flagi & 1) ? "\t1" : "\t0");
-    linia.Dolacz((flagi & 2) ? "\t1" : "\t0");
-  }
+  std::memcpy(&obraz[OdDefinicji], &BajtyOdebrane[1], BajtowDefinicji);
+  if (zPozycja && obraz[OdDefinicji] == PustaPozycja) return false;
+  obraz[0] = static_cast<uint8_t>(p);
+  LiniaZRekordu(zPozycja ? KartaWszystkich : KartaPojedyncza, obraz, linia);
   return true;
 }
 
@@ -191,69 +199,29 @@ bool OdczytanoKarteSTX(uint32_t p, bool zPozycja, Napis& linia) {
 
 // ---- Writing.
 
-struct KartaESC {
-  uint8_t Pozycja = 0;
-  uint8_t Definicja[BajtowDefinicji]{};
-  uint8_t Flaga1 = 0, Flaga2 = 0;
-};
-
-bool BajtZLinii(const Wiersz& w, uint32_t k, uint32_t hi, uint8_t* b) {
-  Napis t;
-  return w.PoleTekstowe(k, t) && PoprawnaLiczbaTypuByte(t.Widok(), b) && *b <= hi;
-}
-
-// The TervoESC checks of a card line, in field order.
-bool KartaESCZLinii(const Wiersz& w, UkladLinii u, KartaESC* k) {
-  uint8_t* d = k->Definicja;
-  if (u.Przesuniecie == 0 && !BajtZLinii(w, PolePozycji, 255, &k->Pozycja)) return false;
-  if (!BajtZLinii(w, u.Pole(PoleB), 255, &d[0])) return false;
-  if (!BajtZLinii(w, u.Pole(PoleDlugosci), BajtowTekstu, &d[1]) || d[1] == 0) return false;
-  Napis tekst;
-  w.PoleTekstowe(u.Pole(PoleTekstu), tekst);  // a missing text counts as empty
-  if (tekst.size() != d[1]) return false;
-  std::memcpy(&d[2], tekst.c_str(), tekst.size());
-  if (!BajtZLinii(w, u.Pole(PoleD), 255, &d[8]) || !BajtZLinii(w, u.Pole(PoleE), NajwiekszeE, &d[9]) ||
-      !BajtZLinii(w, u.Pole(PoleF), 255, &d[10]))
-    return false;
-  for (uint32_t i = 0; i < WartosciRabatu; ++i)
-    if (!BajtZLinii(w, u.Pole(PierwszaWartosc + i), 99, &d[11 + i])) return false;
-  if (u.Przesuniecie != 0) return true;
-  Napis t;
-  return w.PoleTekstowe(PoleFlagi1, t) && PoprawnaLiczbaTypuBoolean(t.Widok(), &k->Flaga1) &&
-         w.PoleTekstowe(PoleFlagi2, t) && PoprawnaLiczbaTypuBoolean(t.Widok(), &k->Flaga2);
-}
-
-bool SprawdzenieKartyESC(Wiersz& w) {
-  KartaESC k;
-  return KartaESCZLinii(w, LiniaWszystkich, &k);
-}
-bool SprawdzeniePojedynczejKartyESC(Wiersz& w) {
-  KartaESC k;
-  return KartaESCZLinii(w, LiniaPojedyncza, &k);
-}
-
-void ZapisPierwszejPozycji(const KartaESC& k) {
-  std::memcpy(&BajtyDoPoslania[1], k.Definicja, BajtowDefinicji);
+// Position 1 by its own sequence.
+void ZapisPierwszejPozycji(const uint8_t* obraz) {
+  std::memcpy(&BajtyDoPoslania[1], &obraz[OdDefinicji], BajtowDefinicji);
   PoslanieSekwencjiSterujacej(KodZapisuPierwszej, 1, BajtowDefinicji, 0);
 }
 
-void ZapisKartyESC(const KartaESC& k) {
-  if (k.Pozycja == 1) {
+void ZapisKartyESC(const uint8_t* obraz) {
+  const uint8_t pozycja = obraz[0];
+  if (pozycja == 1) {
     // The flags first, in group 3 with its other bits kept.
     PoslanieSekwencjiSterujacej(KodOdczytuGrupy3, 4, 0, 0);
     if (NumerBledu) return;
     uint8_t grupa[3] = {BajtyOdebrane[1], BajtyOdebrane[2], BajtyOdebrane[3]};
-    grupa[1] = static_cast<uint8_t>((grupa[1] & ~(MaskaFlagi1 | MaskaFlagi2)) | (k.Flaga1 ? MaskaFlagi1 : 0) |
-                                    (k.Flaga2 ? MaskaFlagi2 : 0));
+    grupa[1] = static_cast<uint8_t>((grupa[1] & ~(MaskaFlagi1 | MaskaFlagi2)) | ((obraz[BajtFlag] & 1) ? MaskaFlagi1 : 0) |
+                                    ((obraz[BajtFlag] & 2) ? MaskaFlagi2 : 0));
     std::memcpy(&BajtyDoPoslania[1], grupa, sizeof grupa);
     PoslanieSekwencjiSterujacej(KodZapisuGrupy3, 1, 3, 0);
     if (NumerBledu) return;
   }
-  if (k.Pozycja <= 1) return ZapisPierwszejPozycji(k);
+  if (pozycja <= 1) return ZapisPierwszejPozycji(obraz);
   BajtyDoPoslania[1] = ZapisDoTablicy;
-  BajtyDoPoslania[2] = static_cast<uint8_t>(k.Pozycja - 1);
-  std::memcpy(&BajtyDoPoslania[3], k.Definicja, BajtowDefinicji);
-  BajtyDoPoslania[3 + BajtowDefinicji] = static_cast<uint8_t>(k.Flaga1 + 2 * k.Flaga2);
+  BajtyDoPoslania[2] = static_cast<uint8_t>(pozycja - 1);
+  std::memcpy(&BajtyDoPoslania[3], &obraz[OdDefinicji], BajtowDefinicji + 1);
   PoslanieSekwencjiSterujacej(KodTablicyKart, 1, 3 + BajtowDefinicji, 1);
 }
 
@@ -342,12 +310,8 @@ void Praca_WrDiscCard() {
                           [](const Wiersz& w) { ZapisKartySTX(w, LiniaPojedyncza); });
     return;
   }
-  PierwszaLiniaDoZapisu({.Sprawdzenie = SprawdzeniePojedynczejKartyESC, .BladBezPierwszejLinii = 10},
-                        [](const Wiersz& w) {
-                          KartaESC k;
-                          KartaESCZLinii(w, LiniaPojedyncza, &k);
-                          ZapisPierwszejPozycji(k);
-                        });
+  PierwszaLiniaDoZapisu({.Sprawdzenie = RekordWiersza<KartaPojedyncza>, .BladBezPierwszejLinii = 10},
+                        [](const Wiersz&) { ZapisPierwszejPozycji(ObrazWiersza()); });
 }
 
 void Praca_WrAllDiscCards() {
@@ -356,9 +320,5 @@ void Praca_WrAllDiscCards() {
     PetlaPoLiniach({.Sprawdzenie = SprawdzenieKartySTX}, [](const Wiersz& w) { ZapisKartySTX(w, LiniaWszystkich); });
     return;
   }
-  PetlaPoLiniach({.Sprawdzenie = SprawdzenieKartyESC}, [](const Wiersz& w) {
-    KartaESC k;
-    KartaESCZLinii(w, LiniaWszystkich, &k);
-    ZapisKartyESC(k);
-  });
+  PetlaPoLiniach({.Sprawdzenie = RekordWiersza<KartaWszystkich>}, [](const Wiersz&) { ZapisKartyESC(ObrazWiersza()); });
 }

@@ -9,7 +9,7 @@ namespace {
 // The two programs differ in which devices count as price checkers.
 void SkasowanieWszystkichTowarow(bool (*sprawdzarka)()) {
   if (KasaWegierska()) return SkasowanieWszystkichTowarowKasyWegierskiej();
-  PrzejsciePoZakresieNrPLU(sprawdzarka() ? KasujZeSprawdzarkiDaneTowaru : KasujZKasyDaneTowaru, true);
+  PrzejsciePoZakresieNrPLU(sprawdzarka() ? KasujZeSprawdzarkiDaneTowaru : KasujZKasyDaneTowaru);
 }
 
 }  // namespace

@@ -3,4 +3,4 @@
 #include "programs/program.h"
 #include "services/towary.h"
 
-void Praca_RdAllCheckerGoods() { PrzejsciePoZakresieNrPLU(OdczytajZeSprawdzarkiIZapiszNaDyskDaneTowaru, false); }
+void Praca_RdAllCheckerGoods() { PrzejsciePoZakresieNrPLU(OdczytajZeSprawdzarkiIZapiszNaDyskDaneTowaru); }

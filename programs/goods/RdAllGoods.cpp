@@ -7,5 +7,5 @@
 void Praca_RdAllGoods() {
   PrzejsciePoZakresieNrPLU(SprawdzarkaCenWegierska() ? OdczytajZeSprawdzarkiIZapiszNaDyskDaneTowaru
                                                      : OdczytajZKasyIZapiszNaDyskDaneTowaru,
-                           false);
+                           PonownyOdczytNastepnegoNrPLU);
 }

@@ -2,7 +2,9 @@
 // of PLU and barcode per entry, in the device's order.  TervoESC asks page
 // after page (8Ah on a second-generation register, EAh on others) until
 // the all-zero record that FFh follows; TervoSTX asks "ABR" until a page
-// without entries.  Neither walk goes beyond page 65535.
+// without entries.  Neither walk goes beyond page 65535.  A TervoSTX
+// barcode goes out as the device keeps it, with the text flag "1" where
+// the barcode writers would otherwise send another text.
 #include <cstring>
 
 #include "frame/bledy.h"
@@ -99,7 +101,7 @@ bool StronaSTX(uint32_t strona) {
     NumerBledu = 0;
     Napis kod(b.Widok());
     ZastapienieZnakowSterujacych(kod);
-    if (!ZapisanoLinieKodu(plu, kod.Widok())) return false;
+    if (!ZapisanoLinieKoduTekstowego(plu, kod.Widok())) return false;
     ++wpisy;
   }
   return wpisy > 0;

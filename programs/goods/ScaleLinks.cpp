@@ -19,6 +19,13 @@ void OdczytWagi(const Wiersz& w) {
   if (OdczytanoPrzypisanieWagiDoTowaru(w.Liczby[1], &waga, &nastepny)) ZapisanoLiniePrzypisania(w.Liczby[1], waga, false);
 }
 
+// Under TervoSTX, after a refused number: the scale read of the record last
+// handled names where the walk goes on.
+void NastepnyPoWadze(uint32_t ostatni, uint32_t* nastepny) {
+  uint8_t waga = 0;
+  OdczytanoPrzypisanieWagiDoTowaru(ostatni, &waga, nastepny);
+}
+
 }  // namespace
 
 void Praca_RdScaleLinks() { PetlaPoLiniach({.Pola = PolaNumeru, .Reguly = PominiecieBrakuTowaru}, OdczytWagi); }
@@ -34,7 +41,8 @@ void Praca_DelScaleLinks() {
 }
 
 void Praca_RdAllScaleLinks() {
-  PrzejsciePoKolejnych({.Reguly = BrakTowaruPomijanyKoniecPrzy105}, [](uint32_t biezacy, uint32_t* nastepny) {
+  const OpisKolejnych opis{.Reguly = BrakTowaruPomijanyKoniecPrzy105, .Ponownie = NastepnyPoWadze};
+  PrzejsciePoKolejnych(opis, [](uint32_t biezacy, uint32_t* nastepny) {
     uint8_t waga = 0;
     if (OdczytanoPrzypisanieWagiDoTowaru(biezacy, &waga, nastepny)) ZapisanoLiniePrzypisania(biezacy, waga, false);
   });
@@ -42,7 +50,8 @@ void Praca_RdAllScaleLinks() {
 
 void Praca_DelAllScaleLinks() {
   // The write first; only then the read that names the next number.
-  PrzejsciePoKolejnych({.Reguly = BrakTowaruPomijanyKoniecPrzy105}, [](uint32_t biezacy, uint32_t* nastepny) {
+  const OpisKolejnych opis{.Reguly = BrakTowaruPomijanyKoniecPrzy105, .Ponownie = NastepnyPoWadze};
+  PrzejsciePoKolejnych(opis, [](uint32_t biezacy, uint32_t* nastepny) {
     uint8_t waga = 0;
     if (SkasowanoPrzypisanieWagiDoTowaru(biezacy)) OdczytanoPrzypisanieWagiDoTowaru(biezacy, &waga, nastepny);
   });

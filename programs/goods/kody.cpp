@@ -57,25 +57,49 @@ int FormatowanieNapisuKodKreskowyDoPliku(Napis& tekst, bool dlugaForma) {
   return static_cast<int>(tekst.size());
 }
 
-bool ZapisanoLinieKodu(uint32_t plu, std::string_view kod) {
+namespace {
+
+// The decimal form the barcode writers send for a field without the text
+// flag; false when the field is no barcode number.
+bool DziesietnaPostacKodu(std::string_view pole, LiczbaOsmiobajtowa& liczba, Napis& tekst) {
+  if (!PoprawnaLiczbaOsmiobajtowa(pole, liczba)) return false;
+  KonwersjaLiczbyOsmiobajtowejNaString(liczba, tekst);
+  return true;
+}
+
+bool ZapisanoLinieKodu(uint32_t plu, std::string_view kod, bool flagaTekstu) {
   Napis linia;
   char b[16];
   std::snprintf(b, sizeof b, "%05u\t", plu);
   linia.Dolacz(b);
   linia.Dolacz(kod);
+  if (flagaTekstu) {
+    linia.Dolacz('\t');
+    linia.Dolacz(FlagaTekstu);
+  }
   const BezPrzeformatowania tekstyKodow;
   if (ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, linia.c_str())) return true;
   UstawienieBleduJesliBrak(17);
   return false;
 }
 
+}  // namespace
+
+bool ZapisanoLinieKodu(uint32_t plu, std::string_view kod) { return ZapisanoLinieKodu(plu, kod, false); }
+
+bool ZapisanoLinieKoduTekstowego(uint32_t plu, std::string_view kod) {
+  LiczbaOsmiobajtowa liczba{};
+  Napis dziesietna;
+  const bool jakWysylany = DziesietnaPostacKodu(kod, liczba, dziesietna) && dziesietna.Widok() == kod;
+  return ZapisanoLinieKodu(plu, kod, !jakWysylany);
+}
+
 bool UstalonoKodZWiersza(const Wiersz& w, uint32_t pole, KodZWiersza& kod) {
   Napis flaga, pole2;
   const bool jakNapisano = TervoSTX() && w.PoleTekstowe(pole + 1, flaga) && flaga.Widok() == FlagaTekstu;
   // The barcode field last, so that a refusal names it.
-  if (!w.PoleTekstowe(pole, pole2) || !PoprawnaLiczbaOsmiobajtowa(pole2.Widok(), kod.Liczba)) return false;
+  if (!w.PoleTekstowe(pole, pole2) || !DziesietnaPostacKodu(pole2.Widok(), kod.Liczba, kod.Tekst)) return false;
   if (jakNapisano) kod.Tekst = pole2;
-  else KonwersjaLiczbyOsmiobajtowejNaString(kod.Liczba, kod.Tekst);
   if (kod.Tekst.size() <= KrotkiKod) return true;
   return kod.Tekst.size() <= DlugiKod && KasaIIGeneracji();
 }

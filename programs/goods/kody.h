@@ -29,6 +29,12 @@ int FormatowanieNapisuKodKreskowyDoPliku(Napis& tekst, bool dlugaForma);
 // of output lines leaves them as they are.  17 when the line cannot be
 // written.
 bool ZapisanoLinieKodu(uint32_t plu, std::string_view kod);
+// The same line of a barcode that a TervoSTX device keeps as a text: a text
+// that is not the decimal form a barcode writer sends for it (leading
+// zeros, spaces, any other character) gets the text flag "1" as a third
+// field, so that the line given back to the writers sends the text exactly
+// as it was read; a text in that form goes alone, as before.
+bool ZapisanoLinieKoduTekstowego(uint32_t plu, std::string_view kod);
 
 // The barcode of an input line: field `pole` the barcode (decimal digits,
 // spaces passed over, below 2^64), field `pole` + 1 the optional text flag.

@@ -9,6 +9,7 @@
 #include "frame/linie.h"
 #include "frame/skladnia.h"
 #include "frame/sysproc.h"
+#include "programs/discounts/rabaty.h"
 #include "programs/petle.h"
 #include "services/opsppro.h"
 #include "services/towary.h"
@@ -25,6 +26,11 @@ uint32_t LiczbaZObrazu(const uint8_t* obraz, uint16_t od, int bajtow) {
 
 void LiczbaDoObrazu(uint8_t* obraz, uint16_t od, int bajtow, uint32_t v) {
   for (int i = 0; i < bajtow; ++i) obraz[od + i] = BajtZLiczby(static_cast<uint8_t>(i + 1), v);
+}
+
+// The characters of a text whose length is the byte before it.
+std::size_t DlugoscTekstu(const PoleRekordu& p, const uint8_t* obraz) {
+  return obraz[p.Od - 1] < p.Szerokosc ? obraz[p.Od - 1] : p.Szerokosc;
 }
 
 void DolaczenieDziesietnej(Napis& linia, uint32_t v, uint8_t cyfry) {
@@ -55,6 +61,9 @@ void DolaczeniePola(const PoleRekordu& p, const uint8_t* obraz, Napis& linia) {
     case RodzajPola::TekstBezZer:
       DolaczenieTekstuUrzadzeniaDoLinii(linia, {reinterpret_cast<const char*>(obraz + p.Od), p.Szerokosc});
       return;
+    case RodzajPola::TekstDlugosci:
+      DolaczenieTekstuUrzadzenia(linia, {reinterpret_cast<const char*>(obraz + p.Od), DlugoscTekstu(p, obraz)});
+      return;
   }
 }
 
@@ -65,7 +74,7 @@ bool PrzyjetoPole(const PoleRekordu& p, std::string_view linia, uint32_t k, uint
   uint8_t b = 0;
   switch (p.Rodzaj) {
     case RodzajPola::Bajt:
-      if (!PoprawnaLiczbaTypuByte(pole.Widok(), &b)) return false;
+      if (!PoprawnaLiczbaTypuByte(pole.Widok(), &b) || b < p.Najmniej || b > p.Najwiecej) return false;
       obraz[p.Od] = b;
       return true;
     case RodzajPola::Slowo:
@@ -90,6 +99,10 @@ bool PrzyjetoPole(const PoleRekordu& p, std::string_view linia, uint32_t k, uint
     case RodzajPola::TekstBezZer:
       if (pole.size() != p.Szerokosc) return false;
       std::memcpy(obraz + p.Od, pole.c_str(), p.Szerokosc);
+      return true;
+    case RodzajPola::TekstDlugosci:
+      if (pole.size() != obraz[p.Od - 1] || pole.size() > p.Szerokosc) return false;
+      std::memcpy(obraz + p.Od, pole.c_str(), pole.size());
       return true;
   }
   return false;

@@ -5,8 +5,8 @@
 // from an input line, so the two cannot drift apart.
 //
 // A record image is the record's bytes as the device keeps them, with the
-// record's own number (slot, container, footer, unit) in byte 0 where a
-// layout carries one.  Multi-byte numbers are little-endian.
+// record's own number (slot, container, footer, unit, card position) in
+// byte 0 where a layout carries one.  Multi-byte numbers are little-endian.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +29,10 @@ enum class RodzajPola : uint8_t {
                 // LF, NUL or line-end byte as a space (the width kept); in:
                 // exactly Szerokosc characters
   TekstBezZer,  // the same, but a NUL byte adds nothing to the output field
+  TekstDlugosci,  // at most Szerokosc characters, as many as the byte before
+                  // it says (the field before it in the line); out: that many
+                  // bytes, a NUL adding nothing and every other control byte
+                  // as a space; in: exactly that many characters
 };
 
 struct PoleRekordu {
@@ -37,6 +41,8 @@ struct PoleRekordu {
   uint8_t Szerokosc = 0;   // characters of a text
   uint8_t Bit = 0;         // the bit of a flag
   uint8_t Cyfry = 0;       // least digits of a decimal output field
+  uint8_t Najmniej = 0;    // the range of a byte in
+  uint8_t Najwiecej = 255;
 };
 
 // The fields of a data line, field 1 first, and the bytes of the image.

@@ -25,16 +25,17 @@ void PetlaPoNrPLUZPlikuWejsciowego(UslugaNaNrPLU usluga) {
   });
 }
 
-void PrzejsciePoZakresieNrPLU(UslugaNaNrPLU usluga, bool pomijacPustePLU) {
-  OpisKolejnych opis;
-  if (pomijacPustePLU) opis.Reguly = BrakTowaruPomijanyKoniecPrzy105;
-  else opis.Reguly = KoniecPrzy105;
+void PrzejsciePoZakresieNrPLU(UslugaNaNrPLU usluga, void (*ponownie)(uint32_t plu, uint32_t* nastepny)) {
+  OpisKolejnych opis{.Reguly = BrakTowaruPomijanyKoniecPrzy105};
+  if (ponownie != nullptr) opis.Ponownie = ponownie;
   ZakresNumerow zakres;
   PrzejsciePoKolejnych(
       opis,
       [usluga, &zakres](uint32_t biezacy, uint32_t* nastepny) {
         *nastepny = biezacy;
         usluga(nastepny, zakres.Najnizszy, zakres.Najwyzszy);
+        // A read clears its 202; the walk judges it as a delete's.
+        if (NumerBledu == 0 && OdczytNieZnalazlTowaru()) UstawienieBledu(202);
       },
       &zakres);
 }

@@ -15,9 +15,11 @@ using UslugaNaNrPLU = void (*)(uint32_t* biezacy, uint32_t najnizszy, uint32_t n
 // is called with each in order.
 void PetlaPoNrPLUZPlikuWejsciowego(UslugaNaNrPLU usluga);
 // The service is called from the lowest occupied PLU while the current PLU
-// is not above the highest.  `pomijacPustePLU`: an empty PLU (202) is
-// passed over.
-void PrzejsciePoZakresieNrPLU(UslugaNaNrPLU usluga, bool pomijacPustePLU);
+// is not above the highest; an empty PLU (202, of a delete, or the one a
+// read clears) is passed over.  `ponownie`: under TervoSTX, after such a
+// PLU, asks the record last handled again for the next PLU the device names
+// (see OpisKolejnych::Ponownie); null for the walks that delete.
+void PrzejsciePoZakresieNrPLU(UslugaNaNrPLU usluga, void (*ponownie)(uint32_t plu, uint32_t* nastepny) = nullptr);
 // One sequence that clears every goods of a Hungarian register.
 void SkasowanieWszystkichTowarowKasyWegierskiej();
 // The goods write run; `czesciowy` 1 writes number, group, unit, barcode

@@ -191,7 +191,10 @@ TEST(DodatkoweKody, TekstSTXJakWyslany) {
   auto& dev = Podlacz(s, {.stx = true, .kody = "7 \\s0059\\s\n12 12.5\n40 0059\n41 1\\t2\n"});
   ASSERT_EQ(Uruchom(s, "RdExtraBarcodes").status, 0) << s.Report();
   // A TAB of the device's text becomes a space: the line keeps its fields.
-  EXPECT_EQ(Dane(s.Read("WY.TXT")), (Linie{"00007\t 0059 ", "00012\t12.5", "00040\t0059", "00041\t1 2"}));
+  // Texts that are not the decimal form of their number carry the text
+  // flag "1", so that the barcode writers send them back as they are.
+  EXPECT_EQ(Dane(s.Read("WY.TXT")),
+            (Linie{"00007\t 0059 \t1", "00012\t12.5\t1", "00040\t0059\t1", "00041\t1 2\t1"}));
   // The same text as a main barcode is trimmed and padded.
   dev.Stop();
   Shop s2;
@@ -199,6 +202,54 @@ TEST(DodatkoweKody, TekstSTXJakWyslany) {
   ASSERT_EQ(Uruchom(s2, "RdMainBarcodes", {"7", "12"}).status, 0) << s2.Report();
   dev2.Stop();
   EXPECT_EQ(Dane(s2.Read("WY.TXT")), (Linie{"00007\t0000000000059", "00012\t12.5"}));
+}
+
+// A list read, deleted and written back from the very file that was read
+// is the list it was: under TervoSTX the reader marks with the text flag
+// "1" every barcode that is not the decimal form the writer would build.
+TEST(DodatkoweKody, ListaOdczytanaIZapisanaZPowrotemBezZmian) {
+  const struct {
+    const char* opis;
+    bool stx;
+    std::string lista;  // the device's [barcodes], as its state writes them
+    Linie linie;        // what RdExtraBarcodes writes
+  } przypadki[] = {
+      {"TervoESC", false, "5 59\n6 59012\n7 590123412345\n8 123456789012345678\n",
+       {"00005\t" + Zera(16) + "59", "00006\t" + Zera(13) + "59012", "00007\t" + Zera(6) + "590123412345",
+        "00008\t123456789012345678"}},
+      {"TervoSTX", true, "5 0059\n6 590\\s12\n7 0590123412345\n8 123456789012345678\n9 4711\n",
+       {"00005\t0059\t1", "00006\t590 12\t1", "00007\t0590123412345\t1", "00008\t123456789012345678",
+        "00009\t4711"}},
+  };
+  for (const auto& p : przypadki) {
+    SCOPED_TRACE(p.opis);
+    Shop s;
+    auto& dev = Podlacz(s, {.stx = p.stx, .kody = p.lista});
+    ASSERT_EQ(Uruchom(s, "RdExtraBarcodes").status, 0) << s.Report();
+    const Linie odczytane = Dane(s.Read("WY.TXT"));
+    EXPECT_EQ(odczytane, p.linie);
+    ASSERT_EQ(Uruchom(s, "DelAllBarcodes").status, 0) << s.Report();
+    ASSERT_EQ(Uruchom(s, "WrExtraBarcodes", odczytane).status, 0) << s.Report();
+    ASSERT_EQ(Uruchom(s, "RdExtraBarcodes").status, 0) << s.Report();
+    EXPECT_EQ(Dane(s.Read("WY.TXT")), odczytane);
+    if (p.stx) {
+      // The barcode and its flag, as the deleter takes them, delete each one.
+      Linie kody;
+      for (const auto& l : odczytane) kody.push_back(l.substr(6));
+      ASSERT_EQ(Uruchom(s, "DelExtraBarcodes", {kody[0], kody[1]}).status, 0) << s.Report();
+      ASSERT_EQ(Uruchom(s, "RdExtraBarcodes").status, 0) << s.Report();
+      EXPECT_EQ(Dane(s.Read("WY.TXT")), Linie(odczytane.begin() + 2, odczytane.end()));
+    }
+    dev.Stop();
+    Linie lista;
+    for (std::size_t p0 = 0; p0 < p.lista.size();) {
+      const std::size_t k = p.lista.find('\n', p0);
+      lista.push_back(p.lista.substr(p0, k - p0));
+      p0 = k + 1;
+    }
+    if (p.stx) lista.erase(lista.begin(), lista.begin() + 2);
+    EXPECT_EQ(Sekcja(dev, "barcodes"), lista);
+  }
 }
 
 TEST(DodatkoweKody, StronyESC) {

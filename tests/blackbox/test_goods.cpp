@@ -189,6 +189,74 @@ TEST(TowaryESC, SprawdzarkaCenZapisIOdczyt) {
   EXPECT_EQ(Linie(s.Read("WY.TXT")), towary);
 }
 
+// Whether the program sent these bytes, in one piece.
+bool Wyslano(const tervo::harness::Simulator& dev, const std::string& bajty) {
+  const auto b = dev.BytesFromPc();
+  return std::string(b.begin(), b.end()).find(bajty) != std::string::npos;
+}
+
+// Every price checker but the Polish first-generation one keeps a checker
+// record: its 20-character name goes out whole in 02h and comes back whole.
+TEST(TowaryESC, SprawdzarkaCenDostajeRekordSprawdzarki) {
+  const std::string nazwa = "CHECKER NAME 20 CHRS";
+  ASSERT_EQ(nazwa.size(), 20u);
+  const struct {
+    int typ;
+    bool wegierska;
+  } przypadki[] = {{109, false}, {119, true}, {120, true}, {146, false}};
+  for (const auto& p : przypadki) {
+    SCOPED_TRACE(p.typ);
+    Shop s;
+    auto& dev = s.Attach("1", "COM1:9600:MUX0:0", {.fixtureText = Sprawdzarka(p.typ, "")}, 1);
+    const std::string linia = p.wegierska ? Shop::Line({"00004", nazwa, "0005901234567", "350"})
+                                          : Shop::Line({"00004", nazwa, "3", "0005901234567", "350"});
+    s.WriteInput("WE.TXT", "1", {linia});
+    RunResult r = s.Run("WrGoods", {"WE.TXT"});
+    ASSERT_EQ(r.status, 0) << s.Report();
+    s.WriteInput("WE.TXT", "1");
+    r = s.Run("RdAllCheckerGoods", {"WE.TXT", "WY.TXT"});
+    ASSERT_EQ(r.status, 0) << s.Report();
+    EXPECT_EQ(Linie(s.Read("WY.TXT")), std::vector<std::string>{linia});
+    dev.Stop();
+    // 02h without a confirmation: the PLU, the name, the barcode with the
+    // unit - 1 in the high nibble of its top byte, the price.
+    // (A Hungarian checker's line carries no unit.)
+    const std::string kod = p.wegierska ? std::string("\x87\xB1\xBD\x5F\x01", 5)
+                                        : std::string("\x87\xB1\xBD\x5F\x01\x20\x5E\x01\x00\x00", 10);
+    EXPECT_TRUE(Wyslano(dev, std::string("\x1B\x02\x04\x00", 4) + nazwa + kod)) << dev.Exchanges();
+    EXPECT_EQ(dev.Exchanges().find("> 1B BE"), std::string::npos);
+  }
+}
+
+// RdCheckerGoods reads the listed numbers with the checker's own read (03h)
+// on every kind of checker; a number without goods is passed over.
+TEST(TowaryESC, OdczytWymienionychZeSprawdzarki) {
+  const std::string mleko = Nazwa("MLEKO", 20), chleb = Nazwa("CHLEB", 20);
+  const struct {
+    int typ;
+    bool wegierska;
+  } przypadki[] = {{39, false}, {109, false}, {119, true}};
+  for (const auto& p : przypadki) {
+    SCOPED_TRACE(p.typ);
+    Shop s;
+    auto& dev = s.Attach(
+        "1", "COM1:9600:MUX0:0",
+        {.fixtureText = Sprawdzarka(p.typ, "4 n=MLEKO u=3 b=5901234567 p=350\n6 n=CHLEB u=16 b=1 p=1\n")}, 1);
+    s.WriteInput("WE.TXT", "1", {"6", "5", "4\tdalsze pola"});
+    RunResult r = s.Run("RdCheckerGoods", {"WE.TXT", "WY.TXT"});
+    ASSERT_EQ(r.status, 0) << s.Report();
+    const std::vector<std::string> oczekiwane =
+        p.wegierska ? std::vector<std::string>{Shop::Line({"00006", chleb, "0000000000001", "1"}),
+                                               Shop::Line({"00004", mleko, "0005901234567", "350"})}
+                    : std::vector<std::string>{Shop::Line({"00006", chleb, "16", "0000000000001", "1"}),
+                                               Shop::Line({"00004", mleko, "3", "0005901234567", "350"})};
+    EXPECT_EQ(Linie(s.Read("WY.TXT")), oczekiwane);
+    dev.Stop();
+    EXPECT_TRUE(Wyslano(dev, std::string("\x1B\x03\x06\x00", 4))) << dev.Exchanges();
+    EXPECT_TRUE(Wyslano(dev, std::string("\x1B\x03\x05\x00", 4))) << dev.Exchanges();
+  }
+}
+
 TEST(TowaryESC, KasowanieWszystkichNaSprawdzarcePierwszejGeneracji) {
   // DelAllGoods takes the register's delete there, DelAllCheckerGoods the
   // checker's.

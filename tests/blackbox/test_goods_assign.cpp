@@ -29,7 +29,7 @@ struct Urzadzenie {
   std::string dodatki{};    // further profile lines
   std::string sekcje{};     // further sections
   std::string skrypt{};     // faults
-  int maxPlu = 0;           // 0: 4000 (TervoESC), 100000 (TervoSTX)
+  int maxPlu = 0;           // 0: 4000 (TervoESC), 100000 (TervoSTX); -1: 4294967295
   int typ = 0;              // 0: 116 (TervoESC), 150 (TervoSTX)
   bool pty = false;         // the pseudo-terminal instead of TCP
   int czas = 2;             // the line's time-out in seconds
@@ -40,7 +40,7 @@ Simulator& Podlacz(Shop& s, const Urzadzenie& u) {
                   std::to_string(u.typ ? u.typ : (u.stx ? 150 : 116)) +
                   "\nversion 2\nletter A\nshortname Kasa\nunique ABC12345678\nnumber 01\nblocks yes\n"
                   "stx_kind ECR\nprice_precision 2\nmax_plu " +
-                  std::to_string(u.maxPlu ? u.maxPlu : (u.stx ? 100000 : 4000)) + "\n" + u.dodatki + "[goods]\n" +
+                  (u.maxPlu < 0 ? std::string("4294967295") : std::to_string(u.maxPlu ? u.maxPlu : (u.stx ? 100000 : 4000))) + "\n" + u.dodatki + "[goods]\n" +
                   (u.towary.empty() ? (u.stx ? TowarySTX : TowaryESC) : u.towary) + u.sekcje;
   if (u.pty) return s.Attach("1", "COM1:9600:MUX0:0", {.fixtureText = f, .script = u.skrypt}, u.czas);
   return s.Attach("1", u.stx ? "COM1:9600:STX6:1" : "COM1:9600:MUX6:1", {.fixtureText = f, .script = u.skrypt}, u.czas,
@@ -186,6 +186,72 @@ TEST(WagiSTX, PrzejscieKonczyNastepnyNumer0PrzedNajwyzszym) {
   dev.Stop();
   EXPECT_EQ(Dane(s.Read("WY.TXT")), (Linie{"00005\t1"}));
   EXPECT_EQ(Zadania(dev, "ADR"), 1);
+}
+
+// Under TervoSTX a walk that meets a refused number asks the device once
+// more where to go on (the record it last read, before the first one the
+// occupied range) instead of asking every number after it: one refusal costs
+// at most two requests, even in a gap towards 4,000,000,000.
+TEST(WagiSTX, OdmowaWPrzejsciuKosztujeDwaZadania) {
+  const std::string towary = "5 n=A N=2\n4000000000 n=B N=3\n";
+  // The requests of a mnemonic, those a fault was injected into among them.
+  const auto zadania = [](const Simulator& dev, const std::string& m) {
+    return Zadania(dev, m) + Wystapienia(dev.TranscriptText(), "stx " + m + " [");
+  };
+  const struct {
+    const char* opis;
+    const char* program;
+    std::string skrypt;
+    int wynik;
+    Linie linie;        // the output (read programs)
+    const char* zadanie;  // the request of a record
+    int zadan;            // of it, and of "ADR" besides for the delete of the scales
+    int zakresow;         // "AIR" requests of the walk (identification asks one more)
+  } przypadki[] = {
+      // The device names a number whose goods has gone (deleted at the register).
+      {"a named number without goods", "RdAllScaleLinks", "stx=ADR/1 set-field Q 6\n", 0,
+       {"00005\t2", "4000000000\t3"}, "ADR", 4, 1},
+      {"a named number without goods", "DelAllScaleLinks", "stx=ADR/1 set-field Q 6\n", 0, {}, "ADW", 3, 1},
+      {"a named number without goods", "RdAllGoods", "stx=ADR/1 set-field Q 6\n", 0, {"5", "4000000000"}, "ADR",
+       4, 1},
+      {"a named number without goods", "DelAllGoods", "stx=ADD/1 set-field Q 6\n", 0, {}, "ADD", 3, 2},
+      // The lowest number of the range without goods: the range asked again.
+      {"a lowest number without goods", "RdAllScaleLinks", "stx=AIR/2 set-field T 3\n", 0,
+       {"00005\t2", "4000000000\t3"}, "ADR", 3, 2},
+      {"a lowest number without goods", "RdAllGoods", "stx=AIR/2 set-field T 3\n", 0, {"5", "4000000000"}, "ADR",
+       3, 2},
+      {"a lowest number without goods", "DelAllGoods", "stx=AIR/2 set-field T 3\n", 0, {}, "ADD", 3, 2},
+      // The device names the refused number again: the refusal ends the run.
+      {"a refusal named again", "RdAllScaleLinks", "stx=ADR/2 refuse 101\n", 202, {"00005\t2"}, "ADR", 3, 1},
+      {"a refusal named again", "DelAllScaleLinks", "stx=ADW/2 refuse 2 B\n", 202, {}, "ADW", 2, 1},
+      {"a refusal named again", "RdAllGoods", "stx=ADR/2 refuse 101\n", 202, {"5"}, "ADR", 3, 1},
+      {"a refusal named again", "DelAllGoods", "stx=ADD/2 refuse 101\n", 202, {}, "ADD", 2, 2},
+      {"the first number refused, named again", "RdAllScaleLinks", "stx=ADR/1 refuse 101\n", 202, {}, "ADR", 1, 2},
+  };
+  for (const auto& p : przypadki) {
+    SCOPED_TRACE(std::string(p.opis) + " " + p.program);
+    Shop s;
+    auto& dev = Podlacz(s, {.stx = true, .towary = towary, .skrypt = p.skrypt, .maxPlu = -1});
+    EXPECT_EQ(Uruchom(s, p.program).status, p.wynik) << s.Report();
+    dev.Stop();
+    if (std::string(p.program).rfind("Rd", 0) == 0) {
+      Linie linie = Dane(s.Read("WY.TXT"));
+      if (std::string(p.program) == "RdAllGoods")
+        for (auto& l : linie) l = l.substr(0, l.find('\t'));
+      EXPECT_EQ(linie, p.linie);
+    }
+    EXPECT_EQ(zadania(dev, p.zadanie), p.zadan) << dev.TranscriptText();
+    if (std::string(p.program) == "DelAllScaleLinks") {
+      EXPECT_EQ(zadania(dev, "ADR"), p.wynik == 0 ? 3 : 2);
+    }
+    EXPECT_EQ(zadania(dev, "AIR"), p.zakresow + 1);
+    if (p.wynik == 0 && std::string(p.program).rfind("Del", 0) == 0) {
+      EXPECT_EQ(std::string(p.program) == "DelAllGoods" ? Towar(dev, 5) : Waga(dev, true, 5),
+                std::string(p.program) == "DelAllGoods" ? "" : "1");
+      EXPECT_EQ(std::string(p.program) == "DelAllGoods" ? Towar(dev, 4000000000u) : Waga(dev, true, 4000000000u),
+                std::string(p.program) == "DelAllGoods" ? "" : "1");
+    }
+  }
 }
 
 // ---- linked goods

@@ -112,12 +112,12 @@ const std::vector<Droga>& Drogi() {
        {Pola({"00004", N20a, "3", "0005901234567", "350"}), Pola({"00006", N20b, "16", "0000000000001", "1"})},
        {},
        OdczytajZeSprawdzarkiIZapiszNaDyskDaneTowaru, "esc 03", 6, "esc 02", 2},
-      {"Hungarian price checker: BEh by the writer's table, 03h with next PLU",
+      {"Hungarian price checker: 02h, 03h with next PLU",
        "protocols esc\ntype 119\nmax_plu 2000\n",
        ProtokolTervoESC, 119, 1,
-       {Pola({"00004", Nazwa("MLEKO", 18) + "  ", "0005901234567", "350"})},
+       {Pola({"00004", "CHECKER NAME 20 CHRS", "0005901234567", "350"})},
        {},
-       OdczytajZeSprawdzarkiIZapiszNaDyskDaneTowaru, "esc 03", 1, "esc BE", 1},
+       OdczytajZeSprawdzarkiIZapiszNaDyskDaneTowaru, "esc 03", 1, "esc 02", 1},
       {"TervoSTX register: ADW, ADR with next PLU",
        "protocols stx\ntype 150\nmax_plu 100000\n",
        ProtokolTervoSTX, 150, 1,
@@ -150,7 +150,7 @@ TEST_P(DrogaTowarow, ZapisIOdczytDajaTeSameLinie) {
   p.Wejscie(d.wejscie);
   EXPECT_TRUE(PoslanoDoUrzadzeniaTowaryOdczytaneZPlikuWejsciowego()) << int{NumerBledu};
   p.Wyjscie();
-  PrzejsciePoZakresieNrPLU(d.odczyt, false);
+  PrzejsciePoZakresieNrPLU(d.odczyt);
   EXPECT_EQ(NumerBledu, 0);
   EXPECT_EQ(p.DaneWyjscia(), d.oczekiwane.empty() ? d.wejscie : d.oczekiwane);
   Rozlaczenie();
@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(Rodzaje, DrogaTowarow, ::testing::Range<std::size_t>(0,
 TEST(KasowanieTowarow, PrzejscieZNastepnymPLUKasujeKazdyTowarRaz) {
   Symulator sym("[profile]\nprotocols esc\ntype 116\nmax_plu 4000\n[goods]\n5 n=A g=1\n9 n=B g=1\n3000 n=C g=1\n");
   ASSERT_TRUE(Polaczono(sym, ProtokolTervoESC, 116, 2));
-  PrzejsciePoZakresieNrPLU(KasujZKasyDaneTowaru, true);
+  PrzejsciePoZakresieNrPLU(KasujZKasyDaneTowaru);
   EXPECT_EQ(NumerBledu, 0);
   Rozlaczenie();
   sym.Stop();
@@ -181,7 +181,7 @@ TEST(KasowanieTowarow, PrzejscieZNastepnymPLUKasujeKazdyTowarRaz) {
 TEST(KasowanieTowarow, BezNastepnegoPLUPustePLUSaPomijane) {
   Symulator sym("[profile]\nprotocols esc\ntype 103\nmax_plu 4000\n[goods]\n2 n=A\n4 n=B\n");
   ASSERT_TRUE(Polaczono(sym, ProtokolTervoESC, 103, 5));
-  PrzejsciePoZakresieNrPLU(KasujZKasyDaneTowaru, true);
+  PrzejsciePoZakresieNrPLU(KasujZKasyDaneTowaru);
   EXPECT_EQ(NumerBledu, 0);
   Rozlaczenie();
   sym.Stop();
@@ -288,7 +288,7 @@ TEST(OdczytTowarow, NastepnyPLUNiePowyzejPytanegoKonczyPrzejscieBledem23) {
   ASSERT_TRUE(Polaczono(zly, ProtokolTervoESC, 116, 2));
   Pliki p;
   p.Wyjscie();
-  PrzejsciePoZakresieNrPLU(OdczytajZKasyIZapiszNaDyskDaneTowaru, false);
+  PrzejsciePoZakresieNrPLU(OdczytajZKasyIZapiszNaDyskDaneTowaru);
   EXPECT_EQ(NumerBledu, 23);
   Rozlaczenie();
   zly.Stop();

@@ -6,6 +6,7 @@
 
 #include "frame/bledy.h"
 #include "frame/sysproc.h"
+#include "link/parametr.h"
 #include "link/typkasy.h"
 #include "programs/petle.h"
 #include "test_goods_sim.h"
@@ -176,6 +177,48 @@ TEST_F(Petle, KolejnyNumerKroku) {
     EXPECT_EQ(NumerBledu, p.wynik);
     EXPECT_EQ(NumerBleduRozszerzonego, p.wynikRozszerzony);
   }
+}
+
+TEST_F(Petle, KolejnyNumerPoOdmowiePodTervoSTX) {
+  // Goods 5 and 9 are read, 7 is refused; asked again, 5 names `dalej`.
+  const Odmowa pomin236[] = {{236, Skutek::Pominiecie}};
+  struct Przypadek {
+    const char* opis;
+    uint32_t dalej;
+    std::vector<uint32_t> kroki;
+    uint8_t wynik;
+    int32_t rozszerzony;
+  } przypadki[] = {
+      {"a number above the refused one", 9, {5, 7, 9}, 0, 0},
+      {"none", 0, {5, 7}, 0, 0},
+      {"the refused number again: its refusal", 7, {5, 7}, 236, 101},
+      {"a number below it", 6, {5, 7}, 23, 0},
+  };
+  TypProtokoluTransmisji = ProtokolTervoSTX;
+  for (const auto& p : przypadki) {
+    SCOPED_TRACE(p.opis);
+    WyczyszczenieBleduZRozszerzeniem();
+    std::vector<uint32_t> kroki, ponownie;
+    const OpisKolejnych opis{.Reguly = pomin236, .Ponownie = [&](uint32_t o, uint32_t* n) {
+                               ponownie.push_back(o);
+                               *n = p.dalej;
+                             }};
+    PrzejsciePoKolejnychOd(5, 0, false, opis, [&](uint32_t b, uint32_t* n) {
+      kroki.push_back(b);
+      if (b == 7) {
+        UstawienieBledu(236, 101);
+        DodatkowyNapisDlaBleduRozszerzonego = "A";
+        return;
+      }
+      *n = b == 5 ? 7 : 0;
+    });
+    EXPECT_EQ(kroki, p.kroki);
+    EXPECT_EQ(ponownie, std::vector<uint32_t>{5});
+    EXPECT_EQ(NumerBledu, p.wynik);
+    EXPECT_EQ(NumerBleduRozszerzonego, p.rozszerzony);
+    EXPECT_EQ(DodatkowyNapisDlaBleduRozszerzonego.Widok(), p.rozszerzony ? "A" : "");
+  }
+  TypProtokoluTransmisji = ProtokolTervoESC;
 }
 
 TEST_F(Petle, NicPrzyUstawionymBledzie) {

@@ -1,5 +1,6 @@
-// Record layouts: every kind of field both ways through one table, and the
-// input forms a hexadecimal field refuses.
+// Record layouts: every kind of field both ways through one table, the
+// input forms a hexadecimal field refuses, and a text whose length a byte
+// of the record gives.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -63,6 +64,34 @@ TEST(UkladyRekordow, ZleWejscie) {
   EXPECT_TRUE(RekordZLinii(Uklad, "1\t0\t0\tN\t0\t12\tabc\tabc", o));
   EXPECT_EQ(o[8], 0x12);
   EXPECT_EQ(o[7], 0);
+}
+
+// A text whose length the byte before it gives (the discount card's), and
+// a byte with a range.
+constexpr PoleRekordu PolaZDlugoscia[] = {
+    {.Rodzaj = RodzajPola::Bajt, .Od = 0, .Najmniej = 1, .Najwiecej = 6},
+    {.Rodzaj = RodzajPola::TekstDlugosci, .Od = 1, .Szerokosc = 6},
+};
+constexpr UkladRekordu UkladZDlugoscia{PolaZDlugoscia, 7};
+
+TEST(UkladyRekordow, TekstODlugosciZBajtuPrzed) {
+  ObrazRekordu o{};
+  ASSERT_TRUE(RekordZLinii(UkladZDlugoscia, "3\ta b", o));
+  const uint8_t oczekiwane[7] = {3, 'a', ' ', 'b', 0, 0, 0};
+  EXPECT_EQ(std::memcmp(o, oczekiwane, sizeof oczekiwane), 0);
+  Napis l;
+  LiniaZRekordu(UkladZDlugoscia, o, l);
+  EXPECT_EQ(l.Widok(), "3\ta b");
+  // Read: at most the six bytes whatever the length byte says, a NUL adds
+  // nothing, a control byte is a space.
+  const uint8_t z[7] = {9, 'a', 0, 0x1B, 'b', 0x7F, 'c'};
+  std::memcpy(o, z, sizeof z);
+  LiniaZRekordu(UkladZDlugoscia, o, l);
+  EXPECT_EQ(l.Widok(), "9\ta b c");
+  for (const char* zla : {"0\t", "7\tabcdefg", "3\tab", "3\tabcd", "2"}) {
+    ObrazRekordu p{};
+    EXPECT_FALSE(RekordZLinii(UkladZDlugoscia, zla, p)) << zla;
+  }
 }
 
 }  // namespace
