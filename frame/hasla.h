@@ -55,8 +55,8 @@ void ZamaskowaniePolaLinii(Napis& linia, unsigned k);
 // value runs from the character after the letter to the end of the field.
 
 // The mnemonic of a request as the register reads it: the first three
-// characters of its first field.  `tekst` is a data section, or a raw line
-// after its mark (a field ends at GS, FS, and in a line also at TAB).
+// characters of its first field (which ends at GS, FS or TAB).  `tekst` is
+// a data section, or a raw line after its mark.
 std::string_view MnemonikZadania(std::string_view tekst);
 // Whether a request with this mnemonic (`odpowiedz`: its answer) holds a
 // secret field.
