@@ -394,7 +394,12 @@ constexpr PlikDlaBledu TablicaPlikowBledow[] = {
     {59, PlikBledu::BuforTypow},   {60, PlikBledu::BuforTypow},   {61, PlikBledu::BuforTypow},
 };
 
+// The file a program named with its error, and that error.
+Napis PlikBleduProgramu;
+uint8_t BladPlikuProgramu = 0;
+
 const char* NazwaPlikuBledu(uint8_t numer) {
+  if (BladPlikuProgramu != 0 && BladPlikuProgramu == numer) return PlikBleduProgramu.c_str();
   PlikBledu p = PlikBledu::Brak;
   for (const auto& w : TablicaPlikowBledow)
     if (w.numer == numer) p = w.plik;
@@ -412,6 +417,17 @@ const char* NazwaPlikuBledu(uint8_t numer) {
 }
 
 }  // namespace
+
+void UstawienieBleduPliku(uint8_t numer, std::string_view plik) {
+  UstawienieBledu(numer);
+  BladPlikuProgramu = numer;
+  PlikBleduProgramu = plik;
+}
+
+void ZapomnieniePlikuBledu() {
+  BladPlikuProgramu = 0;
+  PlikBleduProgramu.Wyczysc();
+}
 
 void ZbudowanieLiniiBledu() {
   Napis& linia = LinieNaglowka[1];

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "frame/napis.h"
 
@@ -31,6 +32,13 @@ inline void UstawienieBledu(uint8_t numer, int32_t rozszerzony) {
   NumerBledu = numer;
   NumerBleduRozszerzonego = rozszerzony;
 }
+// Sets an error of a file that the program's input names (a file it is to
+// send): the error line names that file instead of the one the number
+// stands for.
+void UstawienieBleduPliku(uint8_t numer, std::string_view plik);
+// Forgets that file (at the start of every run).
+void ZapomnieniePlikuBledu();
+
 // Sets the error only when none is set yet.
 inline void UstawienieBleduJesliBrak(uint8_t numer) {
   if (NumerBledu == 0) NumerBledu = numer;

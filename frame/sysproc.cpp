@@ -110,6 +110,7 @@ void PrzypisanieZmiennymWartosciPoczatkowych() {
   NumerBleduRozszerzonego = 0;
   DodatkowyNapisDlaBleduRozszerzonego.Wyczysc();
   TekstowyOpisBledu.Wyczysc();
+  ZapomnieniePlikuBledu();
   WTrakcieSekwencjiSterujacej = 0;
   OdczytanaLiniaBylaZakonczonaZnakiemKoncaLinii = 1;
   CzesciowyZapisDanychOTowarze = 0;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "frame/bledy.h"
+#include "frame/hasla.h"
 #include "frame/logi.h"
 #include "frame/sysproc.h"
 #include "frame/xorpro.h"
@@ -117,22 +118,6 @@ constexpr uint8_t BledyWyzwaniaBezOdczytu[] = {20, 21, 32, 33, 63, 64};
 constexpr uint8_t BledyTimeoutuOdbioru[] = {21, 33, 64};
 // After these the controller's answer is taken as received.
 constexpr uint8_t BledyKontroleraZOdpowiedzia[] = {33, 34, 53};
-
-// Secret bytes of the log.
-struct TajneBajty {
-  uint8_t Kod;
-  int16_t Podtabela;  // required data byte 1, -1 for any
-  uint8_t Od;
-  uint8_t Do;
-};
-constexpr TajneBajty TajneBajtyDanych[] = {
-    {0x89, 0x25, 22, 34},  // cashier definition written
-    {0xB1, -1, 21, 24},    // cashier record written: the password
-};
-constexpr TajneBajty TajneBajtyOdebrane[] = {
-    {0x89, 0x26, 20, 32},  // cashier definition read
-    {0xB0, -1, 20, 23},    // cashier record read: the password
-};
 
 // Controller parameters sent before the first sequence on TCP/IP.
 struct IndeksSzybkosci {
@@ -340,16 +325,6 @@ void OdpowiedzSekwencji(uint8_t kod, uint8_t nConfirm, uint8_t nAnswer, uint8_t 
   if (statusNaPoczatku && BajtyOdebrane[IndeksStatusu] == StatusNazwyIstniejacej) UstawienieBledu(222);
 }
 
-bool TajnyWedlugTablicy(const TajneBajty* tablica, std::size_t ile, uint8_t kod, const uint8_t* dane, int numer) {
-  for (std::size_t i = 0; i < ile; ++i) {
-    const auto& t = tablica[i];
-    if (t.Kod != kod || numer < t.Od || numer > t.Do) continue;
-    if (t.Podtabela >= 0 && (dane == nullptr || dane[1] != t.Podtabela)) continue;
-    return true;
-  }
-  return false;
-}
-
 // The controller behind TCP/IP is still to be told the line parameters.
 bool ParametryKontroleraDoWyslania() {
   return TypTransportuTransmisji == TransportTCPIP && TypProtokoluTransmisji == ProtokolTervoESCWRamkachKontrolera &&
@@ -471,11 +446,11 @@ uint8_t BladPotwierdzenia(uint8_t bajt) { return BladZTablicy(TablicaBledowPotwi
 uint8_t BladStatusuUrzadzenia(uint8_t status) { return TablicaBledowStatusu[status]; }
 
 bool BajtDanychSekwencjiJestTajny(uint8_t kod, const uint8_t* daneSekwencji, int numer) {
-  return TajnyWedlugTablicy(TajneBajtyDanych, std::size(TajneBajtyDanych), kod, daneSekwencji, numer);
+  return BajtSekwencjiJestTajny(kod, daneSekwencji, numer, false);
 }
 
 bool BajtOdebranySekwencjiJestTajny(uint8_t kod, const uint8_t* daneSekwencji, int pozycja) {
-  return TajnyWedlugTablicy(TajneBajtyOdebrane, std::size(TajneBajtyOdebrane), kod, daneSekwencji, pozycja);
+  return BajtSekwencjiJestTajny(kod, daneSekwencji, pozycja, true);
 }
 
 void OdpowiedzNaWyzwanieAutoryzacji(const uint8_t* wyzwanie26, uint8_t* odpowiedz4) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frame/bledy.h"
+#include "frame/hasla.h"
 #include "frame/linie.h"
 #include "frame/logi.h"
 #include "frame/raport.h"
@@ -105,19 +106,6 @@ void WyczyszczenieStanuBledu() {
 // The mnemonic of the last request sent, for masking its answer in the log.
 char OstatniMnemonikWyslany[4] = {};
 
-// The fields never shown in the log.
-struct PoleMaskowane {
-  const char* Mnemonik;
-  bool Odpowiedz;  // in the answer to the request (else in the request itself)
-  char Litera;
-};
-constexpr PoleMaskowane TablicaPolMaskowanych[] = {
-    {"CDW", false, 'C'},  // cashier password written
-    {"CDR", true, 'C'},   // cashier password read
-    {"YWW", false, 'H'},  // network key written
-    {"YWR", true, 'H'},   // network key read
-};
-
 // Fixed errors of result codes.
 struct BladKoduWyniku {
   uint32_t Kod;
@@ -211,12 +199,6 @@ void TekstPolaNaglowka(const TFraMe& r, int pole, TFraMeString& cel) {
       cel.UstawTekst(r.sender.Widok());
       break;
   }
-}
-
-// The mnemonic of a data section: its first field.
-std::string_view PierwszePole(std::string_view sekcja) {
-  std::size_t k = sekcja.find_first_of(std::string_view("\x1D\x1C", 2));
-  return sekcja.substr(0, k);
 }
 
 // A copy of the further text of an answer for the error state: its control
@@ -475,24 +457,9 @@ void ZbudowanieLiniiLoguRamki(const uint8_t* bajty, std::size_t n, bool odebrana
   if (fs < n) {
     const std::size_t koniec = (n >= 6 && m[n - 1] == static_cast<uint8_t>(ZnakETX)) ? n - 5 : n;
     std::string_view sekcja(reinterpret_cast<const char*>(m.data()) + fs + 1, koniec > fs ? koniec - fs - 1 : 0);
-    std::string_view mnemonik = odebrana ? std::string_view(OstatniMnemonikWyslany) : PierwszePole(sekcja);
-    bool zamaskowano = false;
-    for (const auto& p : TablicaPolMaskowanych) {
-      if (p.Odpowiedz != odebrana || mnemonik != p.Mnemonik) continue;
-      std::size_t i = fs + 1;
-      bool pierwsze = true;
-      while (i < koniec) {
-        std::size_t j = i;
-        while (j < koniec && m[j] != static_cast<uint8_t>(ZnakGS) && m[j] != static_cast<uint8_t>(ZnakFS)) ++j;
-        if (!pierwsze && j > i && m[i] == static_cast<uint8_t>(p.Litera)) {
-          for (std::size_t k = i + 1; k < j; ++k) m[k] = '*';
-          zamaskowano = true;
-        }
-        pierwsze = false;
-        if (j < koniec && m[j] == static_cast<uint8_t>(ZnakFS)) break;
-        i = j + 1;
-      }
-    }
+    const std::string_view mnemonik = odebrana ? std::string_view(OstatniMnemonikWyslany) : MnemonikZadania(sekcja);
+    const bool zamaskowano =
+        ZamaskowanieSekcjiTervoSTX(reinterpret_cast<char*>(m.data()) + fs + 1, sekcja.size(), mnemonik, odebrana);
     if (zamaskowano && koniec + 4 <= n && koniec != n)
       for (std::size_t k = koniec; k < koniec + 4; ++k) m[k] = '*';
   }
@@ -563,7 +530,7 @@ uint8_t SendFrameWithoutServerMessagesHandling(const TFraMe& ramka) {
   // The byte layer takes bytes 1..n.
   std::size_t n = ZakodowanieRamki(ramka, bufor.data() + 1, bufor.size() - 1);
   n = std::min(n, bufor.size() - 1);
-  std::string_view mnemonik = PierwszePole(ramka.data_section.Widok()).substr(0, 3);
+  std::string_view mnemonik = MnemonikZadania(ramka.data_section.Widok());
   std::memset(OstatniMnemonikWyslany, 0, sizeof OstatniMnemonikWyslany);
   std::memcpy(OstatniMnemonikWyslany, mnemonik.data(), mnemonik.size());
   if (!PoslanoCiagBajtowBezObslugiLogowaniaTransmisji(bufor.data(), static_cast<int32_t>(n))) {

@@ -27,15 +27,15 @@ struct Plik {
 constexpr char LiteryParzystosci[] = {'N', 'O', 'E', 'M', 'S'};
 
 // The file's bytes to the port; the count of bytes sent, error 20 at the
-// first byte that timed out, 6 when the file cannot be read.
-uint64_t WyslanoPlik(int fd) {
+// first byte that timed out, 6 (naming the file) when it cannot be read.
+uint64_t WyslanoPlik(int fd, std::string_view nazwa) {
   uint64_t wyslane = 0;
   uint8_t bufor[4096];
   for (;;) {
     ssize_t n = read(fd, bufor, sizeof bufor);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      UstawienieBledu(6);
+      UstawienieBleduPliku(6, nazwa);
       return wyslane;
     }
     if (n == 0) return wyslane;
@@ -69,7 +69,7 @@ void Praca_PushFiles() {
       return UstawienieBledu(11);
     Plik plik;
     plik.fd = Moje_fopen(nazwa.c_str(), TrybOdczyt);
-    if (plik.fd == -1) return UstawienieBledu(6);
+    if (plik.fd == -1) return UstawienieBleduPliku(6, nazwa.Widok());
 
     KontrolowacStanLiniiCTS = cts;
     ParzystoscTransmisji = parzystosc;
@@ -78,12 +78,14 @@ void Praca_PushFiles() {
     if (NumerBledu == 0 && !ZainicjowanoPortSzeregowy) UstawienieBledu(62);
     if (NumerBledu) return;
 
-    const uint64_t wyslane = WyslanoPlik(plik.fd);
-    if (NumerBledu == 6) return;
-    // The last bytes leave the line before it is cleared and opened again.
-    if (NumerBledu == 0) {
+    // After a read failure, as after a time-out, the line tells how many
+    // bytes went out before the run ends.
+    const uint64_t wyslane = WyslanoPlik(plik.fd, nazwa.Widok());
+    // The last bytes leave the line before it is cleared and opened again
+    // (or closed after a read failure).
+    if (NumerBledu == 0 || NumerBledu == 6) {
       OczekiwanieNaOproznienieNadajnikaPortuSzeregowego();
-      if (BylTimeout) UstawienieBledu(20);
+      if (BylTimeout) UstawienieBleduJesliBrak(20);
     }
     char liczby[64];
     std::snprintf(liczby, sizeof liczby, "\t%u\t%c\t%llu", static_cast<unsigned>(cts ? 1 : 0),

@@ -3,6 +3,7 @@
 // with every frame of every answer written as an output line.  The two
 // differ only in the parity of the line.
 #include "frame/bledy.h"
+#include "frame/hasla.h"
 #include "frame/linie.h"
 #include "frame/raport.h"
 #include "frame/sysproc.h"
@@ -48,7 +49,10 @@ bool LiniaDoSekcji(const Napis& linia, TFraMeString& sekcja) {
 
 // The frames of one answer, each written as it arrives, until the frame
 // whose number is the highest one.
-void OdebranieOdpowiedzi(char literaTajna) {
+// The answer's sections are marked for the archive's mask when the answer to
+// this request carries a secret field.
+void OdebranieOdpowiedzi(std::string_view mnemonikZadania) {
+  const bool tajna = ZadanieZTajnymPolem(mnemonikZadania, true);
   uint32_t ostatni = 0;
   for (;;) {
     if (ReceiveAnswerFrame(TF_RamkaDoPoslania, &TF_RamkaOdebrana)) return;
@@ -58,7 +62,7 @@ void OdebranieOdpowiedzi(char literaTajna) {
     Napis linia;
     SekcjaDoLinii(TF_RamkaOdebrana.data_section, linia);
     if (!ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, linia.c_str())) return UstawienieBledu(17);
-    if (literaTajna) OznaczenieTajnejSekcji(static_cast<uint32_t>(DaneKompletneDoRaportu.Wyjscie.LinieDanych), literaTajna);
+    if (tajna) OznaczenieTajnejSekcji(static_cast<uint32_t>(DaneKompletneDoRaportu.Wyjscie.LinieDanych), mnemonikZadania);
     if (numer == TF_RamkaOdebrana.max_frame_no.value) return;
   }
 }
@@ -76,8 +80,8 @@ void PushFrames(int32_t parzystosc) {
     SetFrameHeaderForNextCommandId(&TF_RamkaDoPoslania);
     if (!LiniaDoSekcji(linia, TF_RamkaDoPoslania.data_section)) return UstawienieBledu(11);
     if (SendFrame(TF_RamkaDoPoslania)) return;
-    const std::string_view mnemonik = linia.Widok().substr(0, linia.Widok().find(ZnakOddzielajacyDane)).substr(0, 3);
-    OdebranieOdpowiedzi(LiteraTajnegoPola(mnemonik, true));
+    const Napis mnemonik(MnemonikZadania(TF_RamkaDoPoslania.data_section.Widok()));
+    OdebranieOdpowiedzi(mnemonik.Widok());
   }
 }
 

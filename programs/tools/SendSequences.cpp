@@ -1,5 +1,6 @@
 // SendSequences: TervoESC control sequences written in the input file, sent
 // once each, with the bytes the device answered.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -20,7 +21,8 @@ struct Sekwencja {
 };
 
 // Fields 1 to 4 and the data bytes of field 5 (into BajtyDoPoslania);
-// false for a faulty line (the report names the field).
+// false for a faulty line (the report names the field).  The sub-fields
+// must end exactly at the data count: one left over is not cut off.
 bool OdczytanoSekwencje(const Napis& linia, Sekwencja& s) {
   uint8_t* wartosci[] = {&s.Kod, &s.Potwierdzenie, &s.Dane, &s.Odpowiedz};
   Napis pole;
@@ -30,7 +32,8 @@ bool OdczytanoSekwencje(const Napis& linia, Sekwencja& s) {
   if (!NapisZawieraDana(linia.Widok(), 5, pole)) return false;
   unsigned ile = 0;
   Napis poddana;
-  for (uint32_t k = 1; ile < s.Dane; ++k) {
+  uint32_t k = 1;
+  for (; ile < s.Dane; ++k) {
     if (!NapisZawieraPoddana(pole.Widok(), k, poddana)) return false;
     LiczbaSzesciobajtowa liczba{};
     if (PoprawnaLiczbaSzesciobajtowa(poddana.Widok(), liczba)) {
@@ -44,7 +47,8 @@ bool OdczytanoSekwencje(const Napis& linia, Sekwencja& s) {
       return false;
     }
   }
-  return true;
+  const std::string_view dane = pole.Widok();
+  return static_cast<uint32_t>(std::count(dane.begin(), dane.end(), ZnakOddzielajacyPoddane)) == k - 2;
 }
 
 // Field 5 as written (the placeholder without one), then the received bytes.

@@ -58,6 +58,9 @@ TEST(SendSequences, LinieWTabeli) {
        {"0\t147\t1\t3\t3\t'AB':1\tAAH:BBH"},
        "1B 93 41 42 01"},
       {"a number too long for the count", {"147\t1\t3\t3\t'AB':300"}, 11, {"11\t147\t1\t3\t3\t'AB':300"}, nullptr},
+      {"a sub-field beyond the data count", {"144\t1\t1\t0\t1:2:3"}, 11, {"11\t144\t1\t1\t0\t1:2:3"}, nullptr},
+      {"a colon after the count is reached", {"144\t1\t1\t0\t1:"}, 11, {"11\t144\t1\t1\t0\t1:"}, nullptr},
+      {"too few bytes for the count", {"147\t1\t3\t3\t'AB'"}, 11, {"11\t147\t1\t3\t3\t'AB'"}, nullptr},
       {"refused with NAK, the run ends", {"63\t1\t0\t0", "144\t1\t1\t0\t1"}, 24, {"24\t63\t1\t0\t0"}, "1B 3F"},
       {"hexadecimal code, the next line too",
        {"$90\t1\t1\t0\t$7F", "144\t0\t0\t0"},
@@ -150,17 +153,24 @@ TEST(PushFiles, DwaPlikiZWlasnymiUstawieniami) {
   EXPECT_NE(std::find(u.begin(), u.end(), "9600 8O1"), u.end());
 }
 
+// A named file that cannot be opened or read ends the run with 6 and is the
+// file the report names; after a read failure the file's line tells how many
+// of its bytes were sent, as after a time-out.
 TEST(PushFiles, BledyLinii) {
   const struct {
     const char* nazwa;
     std::vector<std::string> linie;
     int blad;
     std::vector<std::string> wyjscie;
+    const char* plik;  // the file the report names
   } przypadki[] = {
-      {"missing file", {"A.BIN", "NIEMA.BIN"}, 6, {"A.BIN\t1\tE\t3"}},
-      {"bad CTS value", {"A.BIN\t2"}, 11, {}},
-      {"bad parity", {"A.BIN\t1\tEVN"}, 11, {}},
-      {"no data line", {}, 10, {}},
+      {"missing file", {"A.BIN", "NIEMA.BIN"}, 6, {"A.BIN\t1\tE\t3"}, "NIEMA.BIN"},
+      // A regular file whose first read fails (EIO), after a file that went out.
+      {"the second file cannot be read", {"A.BIN", "/proc/self/mem\t0\tO"}, 6,
+       {"A.BIN\t1\tE\t3", "/proc/self/mem\t0\tO\t0"}, "/proc/self/mem"},
+      {"bad CTS value", {"A.BIN\t2"}, 11, {}, "WE.TXT"},
+      {"bad parity", {"A.BIN\t1\tEVN"}, 11, {}, "WE.TXT"},
+      {"no data line", {}, 10, {}, "WE.TXT"},
   };
   for (const auto& p : przypadki) {
     SCOPED_TRACE(p.nazwa);
@@ -171,6 +181,11 @@ TEST(PushFiles, BledyLinii) {
     dev.Stop();
     EXPECT_EQ(r.status, p.blad) << s.Report();
     EXPECT_EQ(DaneWyjscia(s), p.wyjscie);
+    const auto od = dev.BytesFromPc();
+    EXPECT_EQ(std::string(od.begin(), od.end()), p.wyjscie.empty() ? "" : "xyz");
+    const auto raport = s.Lines("RAPORT.TXT");
+    ASSERT_GE(raport.size(), 2u);
+    EXPECT_NE(raport[1].find(std::string("(") + p.plik + ")"), std::string::npos) << raport[1];
   }
 }
 
