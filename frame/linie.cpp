@@ -232,11 +232,9 @@ inline bool CzytanieLinii(int plik, Napis& tekst, char znak, bool* bezZnaku) {
   if (bezZnaku) *bezZnaku = pomin != 0;
   return n != 0;
 }
-}  // namespace
-
-bool OdczytanoZPlikuLinie(int plik, Napis& tekst) { return CzytanieLinii(plik, tekst, 0, nullptr); }
-
-bool OdczytanoZPlikuKonkretnaLinie(int plik, char znak, Napis& tekst, uint8_t* zlyFormat) {
+// A line of the kind `znak`, comments and empty lines passed over; inside
+// the library without a call of its own.
+inline bool KonkretnaLinia(int plik, char znak, Napis& tekst, uint8_t* zlyFormat) {
   for (;;) {
     bool bezZnaku = false;
     if (CzytanieLinii(plik, tekst, znak, &bezZnaku)) {
@@ -255,8 +253,16 @@ bool OdczytanoZPlikuKonkretnaLinie(int plik, char znak, Napis& tekst, uint8_t* z
   return true;
 }
 
+}  // namespace
+
+bool OdczytanoZPlikuLinie(int plik, Napis& tekst) { return CzytanieLinii(plik, tekst, 0, nullptr); }
+
+bool OdczytanoZPlikuKonkretnaLinie(int plik, char znak, Napis& tekst, uint8_t* zlyFormat) {
+  return KonkretnaLinia(plik, znak, tekst, zlyFormat);
+}
+
 bool OdczytanoZPlikuLinieDanych(int plik, Napis& tekst, uint8_t* zlyFormat) {
-  if (!OdczytanoZPlikuKonkretnaLinie(plik, ZnakRozpoczynajacyDane, tekst, zlyFormat)) return false;
+  if (!KonkretnaLinia(plik, ZnakRozpoczynajacyDane, tekst, zlyFormat)) return false;
   if (plik == PlikWejsciowy && LicznikLiniiNaglowkaZPlikuWejsciowego > 2) {
     auto& w = DaneKompletneDoRaportu.Wejscie;
     w.LinieDanych++;
@@ -267,7 +273,7 @@ bool OdczytanoZPlikuLinieDanych(int plik, Napis& tekst, uint8_t* zlyFormat) {
 }
 
 bool OdczytanoZPlikuLinieNaglowka(int plik, Napis& tekst, uint8_t* zlyFormat) {
-  if (!OdczytanoZPlikuKonkretnaLinie(plik, ZnakRozpoczynajacyNaglowek, tekst, zlyFormat)) return false;
+  if (!KonkretnaLinia(plik, ZnakRozpoczynajacyNaglowek, tekst, zlyFormat)) return false;
   if (plik == PlikWejsciowy && LicznikLiniiNaglowkaZPlikuWejsciowego < 255) LicznikLiniiNaglowkaZPlikuWejsciowego++;
   return true;
 }
