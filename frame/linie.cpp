@@ -87,7 +87,7 @@ class TekstLinii {
 // sequence is matched byte by byte: on a mismatch the pending bytes go into
 // the text and matching starts afresh with the next byte.  True when the
 // end of the line was met.
-bool LiniaZBlokow(int plik, std::string_view koniec, TekstLinii& linia) {
+[[gnu::noinline]] bool LiniaZBlokow(int plik, std::string_view koniec, TekstLinii& linia) {
   static unsigned char oczekujace[DlugoscBuforaNapisu];  // the end sequence matched so far (one run at a time)
   std::size_t dopasowane = 0;
   bool koniecLinii = false;
@@ -140,11 +140,17 @@ bool LiniaZBlokow(int plik, std::string_view koniec, TekstLinii& linia) {
   return koniecLinii;
 }
 
+// The rest of a line's read after the common case: the line did not lie
+// whole in the block, or it is over the limit, or it is a line of the
+// comments file, or the file could not be read.
+bool KoniecCzytaniaLinii(int plik, Napis& tekst, char znak, bool* bezZnaku, TypDaneLiniiDoRaportu* d,
+                         TekstLinii& linia, bool wBloku);
+
 // Reads one line.  When `znak` is not 0 and the line begins with it, the
 // text is stored without it and *bezZnaku tells so (the data and header
 // readers drop their mark without moving the text again).  True when the
 // line was not empty; the report keeps the line whole.
-inline bool CzytanieLinii(int plik, Napis& tekst, char znak, bool* bezZnaku) {
+[[gnu::always_inline]] inline bool CzytanieLinii(int plik, Napis& tekst, char znak, bool* bezZnaku) {
   OdczytanaLiniaZawieralaTylkoZnakKoncaLinii = 0;
   OdczytanaLiniaBylaZaDluga = 0;
   OdczytanaLiniaBladOdczytu = 0;
@@ -167,15 +173,9 @@ inline bool CzytanieLinii(int plik, Napis& tekst, char znak, bool* bezZnaku) {
   // the caller's (from the block when the line lies whole in it, else from
   // the report's text); a line of the comments file straight into the
   // caller's.
-  Napis& cala = d ? d->Tekst : tekst;
-  TekstLinii linia(cala);
-  auto wRaporcie = [&] {
-    d->NumerPola = 0;
-    r.OstatniPlik = static_cast<uint8_t>(plik < 0 || plik > 254 ? 255 : plik);
-  };
+  TekstLinii linia(d ? d->Tekst : tekst);
 
   const std::string_view koniec = KoniecLiniiTekstu.Widok();
-  bool koniecLinii = false;
   // The common case: the whole line and its end lie in the block.
   bool wBloku = false;
   if (!koniec.empty()) {
@@ -189,23 +189,30 @@ inline bool CzytanieLinii(int plik, Napis& tekst, char znak, bool* bezZnaku) {
       if (z != nullptr && p + koniec.size() <= n && ResztaKonca(dane + p, koniec)) {
         linia.Dopisz(dane, p);
         BuforOdczytuZuzyjSzybki(plik, p + koniec.size());
-        koniecLinii = wBloku = true;
+        wBloku = true;
         if (d && !linia.ZaDluga()) {
           // Both copies from the block: the report's text is not read back.
           const std::size_t pomin = znak != 0 && p > 0 && dane[0] == static_cast<unsigned char>(znak) ? 1 : 0;
           KopiaLinii(tekst.Bufor(), dane + pomin, p - pomin);
           tekst.UstawDlugosc(p - pomin);
-          cala.UstawDlugosc(p);
+          d->Tekst.UstawDlugosc(p);
           OdczytanaLiniaZawieralaTylkoZnakKoncaLinii = p == 0;
           OdczytanaLiniaBylaZakonczonaZnakiemKoncaLinii = 1;
-          wRaporcie();
+          d->NumerPola = 0;
+          r.OstatniPlik = static_cast<uint8_t>(plik < 0 || plik > 254 ? 255 : plik);
           if (bezZnaku) *bezZnaku = pomin != 0;
           return p != 0;
         }
       }
     }
   }
-  if (!wBloku && !OdczytanaLiniaBladOdczytu) koniecLinii = LiniaZBlokow(plik, koniec, linia);
+  return KoniecCzytaniaLinii(plik, tekst, znak, bezZnaku, d, linia, wBloku);
+}
+
+[[gnu::noinline]] bool KoniecCzytaniaLinii(int plik, Napis& tekst, char znak, bool* bezZnaku,
+                                           TypDaneLiniiDoRaportu* d, TekstLinii& linia, bool wBloku) {
+  bool koniecLinii = wBloku;
+  if (!wBloku && !OdczytanaLiniaBladOdczytu) koniecLinii = LiniaZBlokow(plik, KoniecLiniiTekstu.Widok(), linia);
 
   const bool zaDluga = linia.ZaDluga();
   if (OdczytanaLiniaBladOdczytu) {
@@ -219,12 +226,16 @@ inline bool CzytanieLinii(int plik, Napis& tekst, char znak, bool* bezZnaku) {
     OdczytanaLiniaBylaZakonczonaZnakiemKoncaLinii = 1;
   }
   linia.Koniec(OdczytanaLiniaBladOdczytu || zaDluga);
-  if (d) wRaporcie();
-
-  const std::size_t n = cala.size();
-  const std::size_t pomin = znak != 0 && n > 0 && cala.Bufor()[0] == znak ? 1 : 0;
   if (d) {
-    KopiaLinii(tekst.Bufor(), reinterpret_cast<const unsigned char*>(cala.Bufor()) + pomin, n - pomin);
+    d->NumerPola = 0;
+    DaneKompletneDoRaportu.OstatniPlik = static_cast<uint8_t>(plik < 0 || plik > 254 ? 255 : plik);
+  }
+
+  const Napis& cala = d ? d->Tekst : tekst;
+  const std::size_t n = cala.size();
+  const std::size_t pomin = znak != 0 && n > 0 && cala.c_str()[0] == znak ? 1 : 0;
+  if (d) {
+    KopiaLinii(tekst.Bufor(), reinterpret_cast<const unsigned char*>(cala.c_str()) + pomin, n - pomin);
     tekst.UstawDlugosc(n - pomin);
   } else if (pomin) {
     tekst.Ustaw(tekst.Widok().substr(1));
@@ -232,9 +243,10 @@ inline bool CzytanieLinii(int plik, Napis& tekst, char znak, bool* bezZnaku) {
   if (bezZnaku) *bezZnaku = pomin != 0;
   return n != 0;
 }
+
 // A line of the kind `znak`, comments and empty lines passed over; inside
 // the library without a call of its own.
-inline bool KonkretnaLinia(int plik, char znak, Napis& tekst, uint8_t* zlyFormat) {
+[[gnu::always_inline]] inline bool KonkretnaLinia(int plik, char znak, Napis& tekst, uint8_t* zlyFormat) {
   for (;;) {
     bool bezZnaku = false;
     if (CzytanieLinii(plik, tekst, znak, &bezZnaku)) {
