@@ -180,7 +180,8 @@ bool KoniecCzytaniaLinii(int plik, Napis& tekst, char znak, bool* bezZnaku, TypD
   bool wBloku = false;
   if (!koniec.empty()) {
     const unsigned char* dane = nullptr;
-    const ssize_t ile = BuforOdczytuPodgladSzybki(plik, &dane);
+    bufor_odczytu::BuforOdczytu* bufor = nullptr;
+    const ssize_t ile = BuforOdczytuPodgladSzybki(plik, &dane, &bufor);
     if (ile < 0) OdczytanaLiniaBladOdczytu = 1;  // not tried again below: the failure stands
     if (ile > 0) {
       const std::size_t n = static_cast<std::size_t>(ile);
@@ -188,7 +189,10 @@ bool KoniecCzytaniaLinii(int plik, Napis& tekst, char znak, bool* bezZnaku, TypD
       const std::size_t p = z ? static_cast<std::size_t>(static_cast<const unsigned char*>(z) - dane) : n;
       if (z != nullptr && p + koniec.size() <= n && ResztaKonca(dane + p, koniec)) {
         linia.Dopisz(dane, p);
-        BuforOdczytuZuzyjSzybki(plik, p + koniec.size());
+        if (bufor != nullptr)
+          bufor->poczatek += p + koniec.size();
+        else
+          BuforOdczytuZuzyj(plik, p + koniec.size());
         wBloku = true;
         if (d && !linia.ZaDluga()) {
           // Both copies from the block: the report's text is not read back.
