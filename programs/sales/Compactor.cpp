@@ -4,8 +4,7 @@
 // Sorter left.
 #include <unistd.h>
 
-#include <cinttypes>
-#include <cstdio>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -27,46 +26,54 @@ bool Blad237(int32_t krok) {
 }
 
 // The usual data line, "digits TAB number TAB digits" (at most nine digits
-// in each number, the number with one "." or "," between digits), read
-// without the general checkers, which give the same values for it; false
-// for anything else, which the checkers then judge.
+// in each number, the number with one "." or "," between digits; further
+// fields are not looked at), read in one pass without the general
+// checkers, which give the same values for it; false for anything else,
+// which the checkers then judge.
 bool RozebranoZwyklaLinie(std::string_view d, uint32_t* plu, uint32_t* ilosc, uint8_t* miejsca, uint32_t* wartosc) {
-  std::size_t p = 0;
-  auto pole = [&](std::string_view& wynik) {
-    if (p > d.size()) return false;
-    const std::size_t t = d.find('\t', p);
-    wynik = d.substr(p, t == std::string_view::npos ? std::string_view::npos : t - p);
-    p = t == std::string_view::npos ? d.size() + 1 : t + 1;
-    return true;
-  };
-  auto cyfry = [](std::string_view t, uint32_t* w) {
-    if (t.empty() || t.size() > 9) return false;
+  const char* z = d.data();
+  const char* const koniec = z + d.size();
+  // A run of digits at z (none is allowed here): its value and length.
+  auto cyfry = [&](uint32_t* w) {
+    const char* const start = z;
     uint32_t v = 0;
-    for (char c : t) {
-      if (c < '0' || c > '9') return false;
-      v = v * 10 + static_cast<uint32_t>(c - '0');
-    }
+    while (z < koniec && *z >= '0' && *z <= '9' && z - start < 10) v = v * 10 + static_cast<uint32_t>(*z++ - '0');
     *w = v;
-    return true;
+    return static_cast<std::size_t>(z - start);
   };
-  std::string_view a, b, c;
-  if (!pole(a) || !pole(b) || !pole(c) || !cyfry(a, plu) || !cyfry(c, wartosc)) return false;
-  const std::size_t s = b.find_first_of(".,");
-  if (s == std::string_view::npos) {
-    if (!cyfry(b, ilosc)) return false;
-    *miejsca = 0;
-    return true;
-  }
-  const std::string_view calkowite = b.substr(0, s), ulamek = b.substr(s + 1);
-  uint32_t c1 = 0, c2 = 0;
-  if (calkowite.empty() || ulamek.empty() || calkowite.size() + ulamek.size() > 9 || !cyfry(calkowite, &c1) ||
-      !cyfry(ulamek, &c2))
+  auto tab = [&] { return z < koniec && *z == '\t' ? (++z, true) : false; };
+  uint32_t p = 0, c1 = 0, c2 = 0, w = 0;
+  const std::size_t np = cyfry(&p);
+  if (np == 0 || np > 9 || !tab()) return false;
+  const std::size_t n1 = cyfry(&c1);
+  std::size_t n2 = 0;
+  if (z < koniec && (*z == '.' || *z == ',')) {
+    ++z;
+    n2 = cyfry(&c2);
+    if (n1 == 0 || n2 == 0 || n1 + n2 > 9) return false;
+  } else if (n1 == 0 || n1 > 9) {
     return false;
+  }
+  if (!tab()) return false;
+  const std::size_t nw = cyfry(&w);
+  if (nw == 0 || nw > 9 || (z < koniec && *z != '\t')) return false;
   uint32_t mnoznik = 1;
-  for (std::size_t i = 0; i < ulamek.size(); ++i) mnoznik *= 10;
+  for (std::size_t i = 0; i < n2; ++i) mnoznik *= 10;
+  *plu = p;
   *ilosc = c1 * mnoznik + c2;
-  *miejsca = static_cast<uint8_t>(ulamek.size());
+  *miejsca = static_cast<uint8_t>(n2);
+  *wartosc = w;
   return true;
+}
+
+// The decimal digits of v written before `koniec`; returns where they
+// begin.
+char* Dziesietnie(uint64_t v, char* koniec) {
+  do {
+    *--koniec = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  return koniec;
 }
 
 // Where the next line of the temporary file begins.
@@ -104,7 +111,7 @@ bool OdczytanoZPlikuTymczasowegoLinieDanychDoPakowania(uint32_t* plu, uint32_t* 
     std::string_view dane = linia.Widok().substr(1);
     Napis pole;
     if (RozebranoZwyklaLinie(dane, plu, ilosc, miejsca, wartosc)) {
-      NapisZawieraDana(dane, 3, pole);  // the field the report points at, as the checkers leave it
+      ZapamietanieNumeruPola(dane, 3);  // the field the report points at, as the checkers leave it
       *poczatek = start;
       *koniec = PozycjaWPlikuTymczasowym;
       return true;
@@ -128,26 +135,25 @@ bool ZakomentarzowanoWPlikuTymczasowymLinieDanychDoPakowania(int64_t poczatek, i
 }
 
 bool ZapisanoDoPlikuWyjsciowegoLinieZWynikiemPakowania(uint32_t plu, uint64_t ilosc, uint8_t miejsca, uint64_t wartosc) {
-  char cyfry[32];
-  std::snprintf(cyfry, sizeof cyfry, "%" PRIu64, ilosc);
-  Napis liczba(cyfry);
-  while (liczba.size() < static_cast<std::size_t>(miejsca) + 1 && liczba.Poprzedz("0")) {
-  }
+  // "PLU TAB quantity TAB value", written from its end: the quantity has at
+  // least one digit before its `miejsca` decimals and a "." between them.
+  char bufor[20 + 1 + 255 + 2 + 1 + 20 + 1];
+  char* z = bufor + sizeof bufor;
+  *--z = '\0';
+  z = Dziesietnie(wartosc, z);
+  *--z = '\t';
+  char* const poIlosci = z;
+  z = Dziesietnie(ilosc, z);
+  while (static_cast<std::size_t>(poIlosci - z) < static_cast<std::size_t>(miejsca) + 1) *--z = '0';
   if (miejsca > 0) {
-    Napis z(liczba.Widok().substr(0, liczba.size() - miejsca));
-    z.Dolacz('.');
-    z.Dolacz(liczba.Widok().substr(liczba.size() - miejsca));
-    liczba = z;
+    char* const ulamek = poIlosci - miejsca;
+    std::memmove(z - 1, z, static_cast<std::size_t>(ulamek - z));
+    --z;
+    ulamek[-1] = '.';
   }
-  char pluTekst[16], wartoscTekst[32];
-  std::snprintf(pluTekst, sizeof pluTekst, "%" PRIu32, plu);
-  std::snprintf(wartoscTekst, sizeof wartoscTekst, "%" PRIu64, wartosc);
-  Napis linia(pluTekst);
-  linia.Dolacz('\t');
-  linia.Dolacz(liczba.Widok());
-  linia.Dolacz('\t');
-  linia.Dolacz(wartoscTekst);
-  if (!ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, linia.c_str())) {
+  *--z = '\t';
+  z = Dziesietnie(plu, z);
+  if (!ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, z)) {
     UstawienieBleduJesliBrak(17);
     return false;
   }
