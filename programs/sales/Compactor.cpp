@@ -33,11 +33,13 @@ bool Blad237(int32_t krok) {
 bool RozebranoZwyklaLinie(std::string_view d, uint32_t* plu, uint32_t* ilosc, uint8_t* miejsca, uint32_t* wartosc) {
   const char* z = d.data();
   const char* const koniec = z + d.size();
-  // A run of digits at z (none is allowed here): its value and length.
+  // A run of digits at z (none is allowed here), looked at up to its tenth
+  // digit: its value and length.
   auto cyfry = [&](uint32_t* w) {
     const char* const start = z;
+    const char* const granica = koniec - z > 10 ? z + 10 : koniec;
     uint32_t v = 0;
-    while (z < koniec && *z >= '0' && *z <= '9' && z - start < 10) v = v * 10 + static_cast<uint32_t>(*z++ - '0');
+    for (unsigned c; z < granica && (c = static_cast<unsigned char>(*z) - unsigned{'0'}) < 10; ++z) v = v * 10 + c;
     *w = v;
     return static_cast<std::size_t>(z - start);
   };
@@ -194,24 +196,44 @@ void PakowanieTervoSTX() {
   std::vector<StanPLU> bezposredni(BezposrednichPLU);
   std::unordered_map<uint32_t, StanPLU> inne;
   auto stan = [&](uint32_t p) -> StanPLU& { return p < BezposrednichPLU ? bezposredni[p] : inne[p]; };
-  uint32_t plu = 0, ilosc = 0, wartosc = 0;
-  uint8_t miejsca = 0;
-  int64_t poczatek = 0, koniec = 0;
-  while (OdczytanoZPlikuTymczasowegoLinieDanychDoPakowania(&plu, &ilosc, &miejsca, &wartosc, &poczatek, &koniec)) {
-    StanPLU& b = stan(plu);
-    if (b.Suma == 0) {
-      b = {static_cast<uint32_t>(sumy.size() + 1), miejsca, false, ilosc, wartosc};
-      sumy.push_back({plu, miejsca, false, 0, 0});
-      continue;
+  // Lines are read a few ahead of their sums, so that the places of their
+  // PLUs are fetched into the cache while the next lines are read; the sums
+  // still follow the order of the lines.
+  struct Linia {
+    uint32_t plu = 0, ilosc = 0, wartosc = 0;
+    uint8_t miejsca = 0;
+    int64_t poczatek = 0;
+  };
+  constexpr std::size_t Naprzod = 16;
+  Linia linie[Naprzod];
+  for (bool dalej = true; dalej;) {
+    std::size_t ile = 0;
+    int64_t koniec = 0;
+    while (ile < Naprzod) {
+      Linia& l = linie[ile];
+      dalej = OdczytanoZPlikuTymczasowegoLinieDanychDoPakowania(&l.plu, &l.ilosc, &l.miejsca, &l.wartosc, &l.poczatek,
+                                                                &koniec);
+      if (!dalej) break;
+      if (l.plu < BezposrednichPLU) __builtin_prefetch(&bezposredni[l.plu], 1);
+      ++ile;
     }
-    if (b.Rozne) continue;
-    if (miejsca != b.Miejsca) {
-      b.Rozne = true;
-      continue;
+    for (std::size_t i = 0; i < ile; ++i) {
+      const Linia& l = linie[i];
+      StanPLU& b = stan(l.plu);
+      if (b.Suma == 0) {
+        b = {static_cast<uint32_t>(sumy.size() + 1), l.miejsca, false, l.ilosc, l.wartosc};
+        sumy.push_back({l.plu, l.miejsca, false, 0, 0});
+        continue;
+      }
+      if (b.Rozne) continue;
+      if (l.miejsca != b.Miejsca) {
+        b.Rozne = true;
+        continue;
+      }
+      b.Ilosc += l.ilosc;
+      b.Wartosc += l.wartosc;
+      dalsze.push_back({b.Suma - 1, l.poczatek});
     }
-    b.Ilosc += ilosc;
-    b.Wartosc += wartosc;
-    dalsze.push_back({b.Suma - 1, poczatek});
   }
   if (NumerBledu) return;
   for (Suma& su : sumy) {
