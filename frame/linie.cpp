@@ -318,29 +318,81 @@ bool ZapisanoDoPlikuNaglowek(int plik) {
   return true;
 }
 
-bool ZapisanoDoPlikuLinieDanych(int plik, const char* tekst) {
-  const bool wyjscie = plik == PlikWyjsciowy;
-  if (wyjscie && PisacNaglowekDoPlikuWyjsciowegoTylkoJesliSaDane) {
-    PisacNaglowekDoPlikuWyjsciowegoTylkoJesliSaDane = 0;
-    if (!ZapisanoDoPlikuNaglowek(plik)) {
-      UstawienieBledu(17);
-      return false;
-    }
-  }
+namespace {
+
+// The header that waits for the first data line of the output; false
+// (error 17) when it cannot be written.
+bool NaglowekPrzedDanymi(int plik) {
+  if (plik != PlikWyjsciowy || !PisacNaglowekDoPlikuWyjsciowegoTylkoJesliSaDane) return true;
+  PisacNaglowekDoPlikuWyjsciowegoTylkoJesliSaDane = 0;
+  if (ZapisanoDoPlikuNaglowek(plik)) return true;
+  UstawienieBledu(17);
+  return false;
+}
+
+// A data line as it is written: the mark, the text with its numbers
+// reformatted for TervoSTX.
+Napis LiniaDanychDoZapisu(const char* tekst) {
   Napis linia(tekst);
   if (TypProtokoluTransmisji == ProtokolTervoSTX && KonwertowacPlikiDlaProtokoluTervoSTX) {
     const uint16_t bezWypelnienia = 0xFFFF;
     KonwertowanieKompletnegoNapisuMiedzyProtokolamiTransmisji(linia, ProtokolTervoSTX, &bezWypelnienia, 1);
   }
   linia.Poprzedz("$");
-  if (!ZapisanoDoPlikuLinie(plik, linia.c_str())) return false;
-  if (wyjscie) {
-    auto& w = DaneKompletneDoRaportu.Wyjscie;
-    w.LinieDanych++;
-    SygnalizacjaLicznikaDoSerwera('O', w.LinieDanych, CoIleSygnalizowacLicznikZapisanychLiniiDanychDoPlikuWyjsciowego,
-                                  " poslal komunikat OUTLINES do Serwera ###\n");
-  }
+  return linia;
+}
+
+// The counts and the server's message after a data line has been written.
+void PoZapisieLiniiDanych(int plik) {
+  if (plik != PlikWyjsciowy) return;
+  auto& w = DaneKompletneDoRaportu.Wyjscie;
+  w.Linie++;
+  w.LinieDanych++;
+  SygnalizacjaLicznikaDoSerwera('O', w.LinieDanych, CoIleSygnalizowacLicznikZapisanychLiniiDanychDoPlikuWyjsciowego,
+                                " poslal komunikat OUTLINES do Serwera ###\n");
+}
+
+}  // namespace
+
+bool ZapisanoDoPlikuLinieDanych(int plik, const char* tekst) {
+  if (!NaglowekPrzedDanymi(plik)) return false;
+  const Napis linia = LiniaDanychDoZapisu(tekst);
+  if (!ZapisanoMoim_fprintfWTrybieTekstowym(plik, linia.c_str())) return false;
+  PoZapisieLiniiDanych(plik);
   return true;
+}
+
+bool ZapisLiniiDanych::Dodano(const char* tekst) {
+  if (!NaglowekPrzedDanymi(plik_)) return false;
+  const Napis linia = LiniaDanychDoZapisu(tekst);
+  // As the line writer writes it: the text and the end-of-line sequence.
+  tekst_.append(linia.c_str(), ::strnlen(linia.c_str(), MaksymalnaDlugoscNapisu));
+  tekst_.append(KoniecLiniiTekstu.Widok());
+  konce_.push_back(tekst_.size());
+  return tekst_.size() < RozmiarKawalka || Zapisano();
+}
+
+bool ZapisLiniiDanych::Zapisano() {
+  bool ok = true;
+  // In one write only where the file ends at the position of the writes
+  // and no server counts the lines as they go.
+  int64_t przed = -1, dlugosc = -1;
+  const bool kawalkiem = konce_.size() > 1 && GetMsgID_() == 0 && PrzesunietoWskaznikPliku(plik_, 1, 0, &przed) &&
+                         ZanotowanoDlugoscPliku(plik_, &dlugosc) && przed == dlugosc;
+  if (kawalkiem && OdczytanoLubZapisanoDoPliku(1, plik_, tekst_.data(), tekst_.size())) {
+    for (std::size_t i = 0; i < konce_.size(); ++i) PoZapisieLiniiDanych(plik_);
+  } else {
+    // Line by line, from where the piece began: the file ends as the line
+    // that fails leaves it.
+    if (kawalkiem && (!ObcietoPlikDoDlugosci(plik_, przed) || !PrzesunietoWskaznikPliku(plik_, 0, przed, nullptr))) ok = false;
+    for (std::size_t i = 0, od = 0; ok && i < konce_.size(); od = konce_[i++]) {
+      ok = OdczytanoLubZapisanoDoPliku(1, plik_, tekst_.data() + od, konce_[i] - od);
+      if (ok) PoZapisieLiniiDanych(plik_);
+    }
+  }
+  tekst_.clear();
+  konce_.clear();
+  return ok;
 }
 
 void KonwertowaniePojedynczegoNapisuMiedzyProtokolamiTransmisji(Napis& pole, int32_t protokol, uint16_t szerokosc) {

@@ -136,10 +136,14 @@ bool ZakomentarzowanoWPlikuTymczasowymLinieDanychDoPakowania(int64_t poczatek, i
   return true;
 }
 
-bool ZapisanoDoPlikuWyjsciowegoLinieZWynikiemPakowania(uint32_t plu, uint64_t ilosc, uint8_t miejsca, uint64_t wartosc) {
-  // "PLU TAB quantity TAB value", written from its end: the quantity has at
-  // least one digit before its `miejsca` decimals and a "." between them.
-  char bufor[20 + 1 + 255 + 2 + 1 + 20 + 1];
+namespace {
+
+// The packing line of a PLU: "PLU TAB quantity TAB value", written from
+// its end into `bufor`: the quantity has at least one digit before its
+// `miejsca` decimals and a "." between them.  Returns where it begins.
+constexpr std::size_t DlugoscLiniiPakowania = 20 + 1 + 255 + 2 + 1 + 20 + 1;
+char* LiniaPakowania(char (&bufor)[DlugoscLiniiPakowania], uint32_t plu, uint64_t ilosc, uint8_t miejsca,
+                     uint64_t wartosc) {
   char* z = bufor + sizeof bufor;
   *--z = '\0';
   z = Dziesietnie(wartosc, z);
@@ -154,8 +158,14 @@ bool ZapisanoDoPlikuWyjsciowegoLinieZWynikiemPakowania(uint32_t plu, uint64_t il
     ulamek[-1] = '.';
   }
   *--z = '\t';
-  z = Dziesietnie(plu, z);
-  if (!ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, z)) {
+  return Dziesietnie(plu, z);
+}
+
+}  // namespace
+
+bool ZapisanoDoPlikuWyjsciowegoLinieZWynikiemPakowania(uint32_t plu, uint64_t ilosc, uint8_t miejsca, uint64_t wartosc) {
+  char bufor[DlugoscLiniiPakowania];
+  if (!ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, LiniaPakowania(bufor, plu, ilosc, miejsca, wartosc))) {
     UstawienieBleduJesliBrak(17);
     return false;
   }
@@ -259,9 +269,16 @@ void PakowanieTervoSTX() {
     Blad237(20);
     return;
   }
-  for (std::size_t i = 0; i < pakowane; ++i) {
-    const Suma& s = sumy[i];
-    if (!ZapisanoDoPlikuWyjsciowegoLinieZWynikiemPakowania(s.plu, s.ilosc, s.miejsca, s.wartosc)) return;
+  ZapisLiniiDanych zapis(PlikWyjsciowy);
+  for (std::size_t i = 0; i <= pakowane; ++i) {
+    char bufor[DlugoscLiniiPakowania];
+    const bool ok = i < pakowane ? zapis.Dodano(LiniaPakowania(bufor, sumy[i].plu, sumy[i].ilosc, sumy[i].miejsca,
+                                                               sumy[i].wartosc))
+                                 : zapis.Zapisano();
+    if (!ok) {
+      UstawienieBleduJesliBrak(17);
+      return;
+    }
   }
   if (pakowane < sumy.size()) {
     Blad237(18);

@@ -1,6 +1,8 @@
 // The line reader and writers of data files.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <string>
@@ -282,6 +284,57 @@ TEST_F(Linie, DeferredHeaderComesWithTheFirstDataLine) {
   EXPECT_EQ(Zawartosc(f), "#\r\n#\r\n#\r\n$1\r\n$2\r\n");
   Moje_fclose(f);
   PlikWyjsciowy = -1;
+}
+
+// Data lines written in pieces leave the file, the counts and the answer
+// as line by line, also when the file cannot grow past a size (the limit
+// inside a line, at a line's end, in the first piece or the second).
+TEST_F(Linie, DataLinesInPiecesEndAsLineByLine) {
+  std::vector<std::string> linie;
+  for (int i = 0; i < 7000; ++i)
+    linie.push_back(std::to_string(i) + "\t1.5\t" + std::string(static_cast<std::size_t>(i % 40), 'v'));
+  struct Wynik {
+    std::string tresc;
+    int32_t linie, danych;
+    bool ok;
+  };
+  auto zapisz = [&](bool kawalkami, rlim_t granica) {
+    int f = PlikZ("");
+    PlikWyjsciowy = f;
+    DaneKompletneDoRaportu.Wyjscie.Linie = DaneKompletneDoRaportu.Wyjscie.LinieDanych = 0;
+    struct rlimit stary {};
+    ::getrlimit(RLIMIT_FSIZE, &stary);
+    auto sygnal = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit nowy = stary;
+    nowy.rlim_cur = granica;
+    ::setrlimit(RLIMIT_FSIZE, &nowy);
+    bool ok = true;
+    ZapisLiniiDanych zapis(f);
+    for (const auto& l : linie) {
+      ok = kawalkami ? zapis.Dodano(l.c_str()) : ZapisanoDoPlikuLinieDanych(f, l.c_str());
+      if (!ok) break;
+    }
+    if (ok && kawalkami) ok = zapis.Zapisano();
+    ::setrlimit(RLIMIT_FSIZE, &stary);
+    ::signal(SIGXFSZ, sygnal);
+    Wynik w{Zawartosc(f), DaneKompletneDoRaportu.Wyjscie.Linie, DaneKompletneDoRaportu.Wyjscie.LinieDanych, ok};
+    Moje_fclose(f);
+    PlikWyjsciowy = -1;
+    return w;
+  };
+  const Wynik calosc = zapisz(false, RLIM_INFINITY);
+  ASSERT_TRUE(calosc.ok);
+  ASSERT_GT(calosc.tresc.size(), 2 * 65536u);
+  const std::size_t koniecLinii100 = calosc.tresc.find("100\t");
+  for (rlim_t granica : {rlim_t{10}, rlim_t{1000}, rlim_t{koniecLinii100}, rlim_t{65536 + 500}, rlim_t{2 * 65536 + 100},
+                         rlim_t{calosc.tresc.size() - 1}, rlim_t{calosc.tresc.size()}, RLIM_INFINITY}) {
+    const Wynik poLinii = zapisz(false, granica), kawalkami = zapisz(true, granica);
+    EXPECT_EQ(kawalkami.tresc, poLinii.tresc) << granica;
+    EXPECT_EQ(kawalkami.linie, poLinii.linie) << granica;
+    EXPECT_EQ(kawalkami.danych, poLinii.danych) << granica;
+    EXPECT_EQ(kawalkami.ok, poLinii.ok) << granica;
+    EXPECT_EQ(poLinii.ok, granica >= calosc.tresc.size()) << granica;
+  }
 }
 
 TEST_F(Linie, NumbersAreReformattedUnderTervoSTX) {
