@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "frame/napis.h"
 
@@ -31,6 +33,23 @@ bool OdczytanoZPlikuLinieNaglowka(int plik, Napis& tekst, uint8_t* zlyFormat);
 bool ZapisanoDoPlikuLinie(int plik, const char* tekst);
 bool ZapisanoDoPlikuNaglowek(int plik);
 bool ZapisanoDoPlikuLinieDanych(int plik, const char* tekst);
+// Data lines for a file written in pieces of about 64 KiB, for a run that
+// writes many: the file, the report's counts and the errors end as after
+// ZapisanoDoPlikuLinieDanych of each line in turn, also when a write fails
+// (the piece is cut away again and its lines go one by one).  Lines still
+// gathered are written by Zapisano, which the caller calls at the end.
+class ZapisLiniiDanych {
+ public:
+  explicit ZapisLiniiDanych(int plik) : plik_(plik) {}
+  bool Dodano(const char* tekst);  // false as ZapisanoDoPlikuLinieDanych
+  bool Zapisano();
+
+ private:
+  static constexpr std::size_t RozmiarKawalka = 65536;
+  int plik_;
+  std::string tekst_;
+  std::vector<std::size_t> konce_;  // where each line ends in tekst_
+};
 void KonwertowaniePojedynczegoNapisuMiedzyProtokolamiTransmisji(Napis& pole, int32_t protokol, uint16_t szerokosc);
 // Widths: the first for field 1, then one per further field until 0xFFFF.
 void KonwertowanieKompletnegoNapisuMiedzyProtokolamiTransmisji(Napis& linia, int32_t protokol,

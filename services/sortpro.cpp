@@ -68,7 +68,8 @@ int64_t KoniecObrobki = 0;
 }  // namespace
 
 bool ZakomentowanoLinieWBlokach(int plik, std::vector<int64_t>& pozycje) {
-  std::sort(pozycje.begin(), pozycje.end());
+  // The positions come mostly in the order of the file already.
+  if (!std::is_sorted(pozycje.begin(), pozycje.end())) std::sort(pozycje.begin(), pozycje.end());
   constexpr std::size_t RozmiarBloku = 1 << 20;
   static std::vector<char> blok(RozmiarBloku);
   std::size_t i = 0;
