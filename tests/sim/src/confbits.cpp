@@ -78,12 +78,13 @@ void SeqAmount(EscCtx& c) {  // 80h, 82h, 83h: 01h write, 02h read
   }
 }
 
-// ---- Lock bytes (09h); on Hungarian registers 09h is the goods write.
+// ---- Lock bytes (09h); on Hungarian registers with a tax control unit 09h
+// is the goods write.
 
 bool passingOn = false;
 
 void SeqLockByte(EscCtx& c) {
-  if (c.S().Hungarian()) {
+  if (c.S().HungarianWithTaxUnit()) {
     passingOn = true;
     const EscEntry* other = FindEsc(c.Code());
     passingOn = false;

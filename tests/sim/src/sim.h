@@ -164,6 +164,7 @@ class Session {
   // Device facts used by several engines.
   int Type() const;
   bool Hungarian() const;
+  bool HungarianWithTaxUnit() const;  // the Hungarian registers with a tax control unit
   bool SpeaksEsc() const;
   bool SpeaksStx() const;
   bool authorised = false;
