@@ -43,6 +43,10 @@ bool DrukarkaAptecznaWedlugTypu() {
 bool NieDrukarkaAptecznaWedlugTypu() { return !DrukarkaAptecznaWedlugTypu(); }
 bool KasaWegierskaWersja5() { return KasaWegierska() && Wersja() >= 5; }
 
+// The programs that read the occupied range of goods numbers first.
+constexpr const char* ZakresTowarow =
+    "RdGoods RdAllGoods RdCheckerGoods RdAllCheckerGoods DelGoods DelAllGoods DelAllCheckerGoods RdAllGoodsTotals";
+
 // clang-format off
 constexpr UzycieKoduESC TablicaUzyc[] = {
     // -- The receipt signal and the limit amounts.
@@ -78,9 +82,10 @@ constexpr UzycieKoduESC TablicaUzyc[] = {
     {"goods read", "RdGoods RdAllGoods", 0x06, KazdyPodkod, 0, 2, 33, OdczytTowaru06h},
     {"goods read", "RdGoods RdAllGoods", 0x08, KazdyPodkod, 0, 2, 34, KasaWegierskaZTCU},
     {"goods read", "RdGoods RdAllGoods", 0x63, 0x00, 0, 3, 52, OdczytTowaru63h},
-    {"lowest goods number", "RdAllGoods RdAllCheckerGoods", 0x05, KazdyPodkod, 3, 0, 0, KasaWegierska},
-    {"lowest goods number", "RdAllGoods RdAllCheckerGoods", 0x15, KazdyPodkod, 0, 0, 3, SprawdzarkaCenWegierska},
-    {"highest goods number", "RdAllGoods RdAllCheckerGoods DelAllGoods DelAllCheckerGoods", 0x91, KazdyPodkod, 3, 0, 0, nullptr},
+    // The occupied range before a walk over goods numbers.
+    {"lowest goods number", ZakresTowarow, 0x05, KazdyPodkod, 3, 0, 0, KasaWegierska},
+    {"lowest goods number", ZakresTowarow, 0x15, KazdyPodkod, 0, 0, 3, SprawdzarkaCenWegierska},
+    {"highest goods number", ZakresTowarow, 0x91, KazdyPodkod, 3, 0, 0, nullptr},
     {"goods clearing", "DelAllGoods DelAllCheckerGoods", 0x63, 0x06, 1, 2, 1, KasaWegierska},
     // -- Goods records of the price checkers.
     {"checker goods read", "RdCheckerGoods RdAllCheckerGoods", 0x03, KazdyPodkod, 0, 2, 31, NieSprawdzarkaWegierska},
@@ -124,9 +129,20 @@ constexpr UzycieKoduESC TablicaUzyc[] = {
     {"terminal flags", "RdStationSetup", 0x89, 0x04, 1, 1, 2, nullptr},
     // -- Tax rates.
     {"Hungarian tax rates", "RdTaxRates", 0xE5, KazdyPodkod, 51, 0, 0, KasaWegierskaWersja5},
-    // -- The link's own sequences, sent for every program.
+    // -- The link's own sequences, sent for every program: the
+    // identification, the probes, the extended error, the authorisation.
     {"device data block", "", 0x1D, 0x03, 1, 2, 131, nullptr},
+    {"type, version and letter", "", 0xFE, KazdyPodkod, 4, 0, 0, nullptr},
+    {"type", "", 0xFF, KazdyPodkod, 2, 0, 0, nullptr},
+    {"version status", "", 0x5B, KazdyPodkod, 2, 0, 0, nullptr},
+    {"number in the system", "", 0xC0, KazdyPodkod, 3, 0, 0, nullptr},
+    {"unique number", "", 0x71, KazdyPodkod, ZmiennaLiczba, 0, 0, nullptr},
+    {"unique number", "", 0x65, KazdyPodkod, ZmiennaLiczba, 0, 0, nullptr},
+    {"unique number status", "", 0x54, KazdyPodkod, 2, 0, 0, nullptr},
+    {"goods record probe", "", 0x6B, 0x02, 1, 3, 17, nullptr},
+    {"currency probe", "", 0x89, 0x30, 1, 2, 9, nullptr},
     {"extended error", "", 0x1D, 0x01, 1, 1, 3, nullptr},
+    {"extended error", "", 0x1D, 0x02, 1, 1, ZmiennaLiczba, nullptr},
     {"authorisation challenge", "", 0x0A, KazdyPodkod, 27, 0, 0, KasaWegierskaZTCU},
     {"authorisation answer", "", 0x0B, KazdyPodkod, 1, 4, 1, KasaWegierskaZTCU},
 };

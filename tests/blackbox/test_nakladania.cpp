@@ -121,6 +121,18 @@ TEST(Nakladania, DwieLinie42ZnakowNaKasieZTCU) {
   EXPECT_EQ(*g, std::vector<std::string>{"1 n=NABIAL"});
 }
 
+TEST(Nakladania, LinieNaglowkaDrukarkiFruvaF) {
+  // On the Fruva F printer 9Eh reads the header lines.
+  Shop s;
+  auto& d = sales_shop::PodlaczPrzezTCP(s, Kasa(106, 1, "header.1 APTEKA POD LWEM\n"));
+  ASSERT_EQ(Uruchom(s, "RdHeaderLines").status, 0) << s.Report();
+  d.Stop();
+  const auto wy = Wyjscie(s);
+  ASSERT_EQ(wy.size(), 4u);
+  EXPECT_NE(wy[0].find("APTEKA POD LWEM"), std::string::npos) << wy[0];
+  EXPECT_EQ(Wymiany(d, "esc 9E"), 4);
+}
+
 // ---- The other kinds: both families as before -----------------------------------------
 
 TEST(Nakladania, SygnalParagonuIGrupyNaInnychRodzajach) {

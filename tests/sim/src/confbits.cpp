@@ -84,14 +84,7 @@ void SeqAmount(EscCtx& c) {  // 80h, 82h, 83h: 01h write, 02h read
 bool passingOn = false;
 
 void SeqLockByte(EscCtx& c) {
-  if (c.S().HungarianWithTaxUnit()) {
-    passingOn = true;
-    const EscEntry* other = FindEsc(c.Code());
-    passingOn = false;
-    if (other) return other->run(c);
-    c.Refuse();
-    return c.Drain();
-  }
+  if (c.S().HungarianWithTaxUnit()) return PassOn(c, passingOn);
   if (c.FirstAnswerIsNak()) return;
   Bytes d;
   if (!c.Data(3, d)) return;
