@@ -127,6 +127,24 @@ constexpr UzycieKoduESC TablicaUzyc[] = {
     {"terminal", "RdStationSetup", 0x89, 0x02, 1, 1, 2, nullptr},
     {"terminal flags", "WrStationSetup", 0x89, 0x03, 1, 2, 1, nullptr},
     {"terminal flags", "RdStationSetup", 0x89, 0x04, 1, 1, 2, nullptr},
+    {"rows to feed", "WrFeedRows", 0x46, KazdyPodkod, 1, 1, 0, nullptr},
+    {"rows to feed", "RdFeedRows", 0xC1, KazdyPodkod, 2, 0, 0, nullptr},
+    {"advertising text", "WrAdverts", 0x13, KazdyPodkod, 0, 43, 1, nullptr},
+    {"advertising text", "RdAdverts", 0x14, KazdyPodkod, 0, 1, 43, nullptr},
+    // -- Units of measure of a register.
+    {"units of measure", "WrUnits", 0xC4, KazdyPodkod, 1, 5, 1, nullptr},
+    {"units of measure", "RdUnits", 0xC5, KazdyPodkod, 65, 0, 0, nullptr},
+    // -- Key assignments, goods name bytes, linked goods.
+    {"key assignment", "WrKeyMap DelKeyMap", 0xF2, KazdyPodkod, 1, 3, 1, nullptr},
+    {"key assignment", "RdKeyMap", 0xF3, KazdyPodkod, 1, 1, 3, nullptr},
+    {"goods name byte", "RdNameByte", 0xE6, KazdyPodkod, 1, 2, 2, nullptr},
+    {"linked goods", "RdLinkedGoods", 0xE7, KazdyPodkod, 1, 1, 66, nullptr},
+    // -- The clock, the date update, the register's number, the printed reports.
+    {"clock", "RdClock", 0x35, KazdyPodkod, 11, 0, 0, nullptr},
+    {"date update", "PushDateUpdate", 0xE8, KazdyPodkod, 1, 0, 0, nullptr},
+    {"register number", "WrRegisterNo", 0x43, KazdyPodkod, 1, 2, 0, nullptr},
+    {"daily report", "PrintDailyReport", 0x25, KazdyPodkod, 2, 0, 0, nullptr},
+    {"periodic report", "PrintReport", 0x8F, KazdyPodkod, 2, 0, 0, nullptr},
     // -- Tax rates.
     {"Hungarian tax rates", "RdTaxRates", 0xE5, KazdyPodkod, 51, 0, 0, KasaWegierskaWersja5},
     // -- The link's own sequences, sent for every program: the

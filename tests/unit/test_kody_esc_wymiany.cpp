@@ -84,6 +84,14 @@ TEST(KodyESC, ListaZgadzaSieZWymianami) {
       {"RdHeaderLines", 116, 2, {}},
       {"RdExtraParam", 116, 2, {}},
       {"RdStationSetup", 116, 2, {}},
+      {"RdFeedRows", 116, 2, {}},
+      {"WrFeedRows", 116, 2, {"5"}},
+      {"RdAdverts", 116, 2, {}},
+      {"RdUnits", 116, 2, {}},
+      {"RdKeyMap", 116, 2, {}},
+      {"RdClock", 116, 2, {}},
+      {"PushDateUpdate", 116, 2, {}},
+      {"RdLinkedGoods", 116, 2, {}},
   };
   for (const auto& b : biegi) {
     SCOPED_TRACE(std::string(b.Program) + " type " + std::to_string(b.Typ) + " version " + std::to_string(b.Wersja));
