@@ -166,7 +166,8 @@ TEST(Nakladania, BajtyBlokadBezTCU) {
   auto& d = sales_shop::PodlaczPrzezTCP(s, Kasa(117, 2));
   ASSERT_EQ(Uruchom(s, "WrLockBytes", {"513\t255", "2\t0"}).status, 0) << s.Report();
   d.Stop();
-  const auto* b = d.State().FindLines("lock_bytes");
+  const auto st = d.State();
+  const auto* b = st.FindLines("lock_bytes");
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(*b, (std::vector<std::string>{"513 255", "2 0"}));
 }
