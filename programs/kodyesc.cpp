@@ -76,7 +76,7 @@ constexpr UzycieKoduESC TablicaUzyc[] = {
     {"goods write", "WrGoods WrGoodsLenient", 0x09, KazdyPodkod, 0, 33, 1, KasaWegierskaZTCU},
     {"goods write", "WrGoods WrGoodsLenient", 0x07, KazdyPodkod, 0, 32, 1, KasaWegierskaWIBZProgramem03LubNowsza},
     {"goods write", "WrGoods WrGoodsLenient", 0x9E, KazdyPodkod, 1, 37, 1, ZapisTowaru9Eh},
-    {"goods write (part)", "WrGoods WrGoodsLenient WrGoodsPartial", 0xA6, KazdyPodkod, 1, 14, 1, nullptr},
+    {"partial goods write", "WrGoods WrGoodsLenient WrGoodsPartial", 0xA6, KazdyPodkod, 1, 14, 1, nullptr},
     // -- Goods records of the registers: reads, the walk's range, the clearing.
     {"goods read", "RdGoods RdAllGoods", 0x03, KazdyPodkod, 0, 2, 32, OdczytTowaru03h},
     {"goods read", "RdGoods RdAllGoods", 0x06, KazdyPodkod, 0, 2, 33, OdczytTowaru06h},

@@ -121,7 +121,7 @@ TEST(KodyESC, OtwarteTylkoNumerSprawdzarki) {
     for (const auto& k : Kolizje(r, true)) EXPECT_NE(k.find("checker number"), std::string::npos) << k;
 }
 
-// The refusals named in the decision, by program and kind.
+// The refusals of the three known overlaps, by program and kind.
 TEST(KodyESC, OdmowyWedlugRodzaju) {
   struct Przypadek {
     const char* Program;
