@@ -109,6 +109,20 @@ bool Session::Hungarian() const {
   return false;
 }
 
+bool Session::PharmacyPrinter() const {
+  static constexpr int kPharmacy[] = {5, 18, 45, 106, 125, 130};
+  for (int t : kPharmacy)
+    if (t == Type()) return true;
+  return false;
+}
+
+bool Session::HungarianWithTaxUnit() const {
+  static constexpr int kTcu[] = {151, 152, 153, 156, 157};
+  for (int t : kTcu)
+    if (t == Type()) return true;
+  return false;
+}
+
 bool Session::SpeaksEsc() const {
   std::string p = fx_.Get("protocols", "esc");
   return p.find("esc") != std::string::npos;

@@ -137,6 +137,9 @@ struct Sub89Entry {
 // command (esc.cpp, stx.cpp), and the sub-tables of 89h.
 const Sub89Entry* FindSub89(std::uint8_t sub);
 const EscEntry* FindEsc(std::uint8_t code);
+// Runs what the rest of the device has for the code, with `aside` set while
+// it is looked up (the caller's table then stands aside); NAK when nothing.
+void PassOn(EscCtx& c, bool& aside);
 const StxEntry* FindStx(const std::string& mnemonic);
 
 class Session {
@@ -164,6 +167,8 @@ class Session {
   // Device facts used by several engines.
   int Type() const;
   bool Hungarian() const;
+  bool HungarianWithTaxUnit() const;  // the Hungarian registers with a tax control unit
+  bool PharmacyPrinter() const;       // 9Eh reads its header lines
   bool SpeaksEsc() const;
   bool SpeaksStx() const;
   bool authorised = false;
