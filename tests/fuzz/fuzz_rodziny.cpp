@@ -49,27 +49,41 @@ struct Wejscie {
 };
 
 void Uklady(Wejscie w) {
-  constexpr int Rodzajow = 7;
+  constexpr int Rodzajow = 8;
   PoleRekordu pola[12];
   const std::size_t ile = 1 + w.Bajt() % std::size(pola);
   std::size_t dlugosc = 1;
   for (std::size_t i = 0; i < ile; ++i) {
     PoleRekordu& p = pola[i];
     p.Rodzaj = static_cast<RodzajPola>(w.Bajt() % Rodzajow);
+    // A text whose length a byte gives follows that byte's field.
+    if (p.Rodzaj == RodzajPola::TekstDlugosci && (i == 0 || pola[i - 1].Rodzaj != RodzajPola::Bajt))
+      p.Rodzaj = RodzajPola::Tekst;
     const uint8_t od = w.Bajt(), szer = w.Bajt(), bity = w.Bajt();
     p.Szerokosc = static_cast<uint8_t>(1 + szer % 64);
     p.Bit = bity % 8;
     p.Cyfry = static_cast<uint8_t>((bity >> 3) % 6);
+    if (p.Rodzaj == RodzajPola::Bajt) {
+      // The range of an input byte.
+      p.Najmniej = static_cast<uint8_t>(szer >> 4);
+      p.Najwiecej = static_cast<uint8_t>(255 - (szer & 0x0F));
+    }
     std::size_t bajtow = 1;
     switch (p.Rodzaj) {
       case RodzajPola::Slowo: bajtow = 2; break;
       case RodzajPola::Dlugie: bajtow = 4; break;
       case RodzajPola::Tekst:
-      case RodzajPola::TekstBezZer: bajtow = p.Szerokosc; break;
+      case RodzajPola::TekstBezZer:
+      case RodzajPola::TekstDlugosci: bajtow = p.Szerokosc; break;
       default: break;
     }
     // Every field lies inside the image, as in the layouts of the programs.
     p.Od = static_cast<uint16_t>(std::min<std::size_t>(od, NajwiekszyObrazRekordu - bajtow));
+    if (p.Rodzaj == RodzajPola::TekstDlugosci) {
+      // Its length is the byte just before it: the byte field's.
+      p.Od = std::max<uint16_t>(p.Od, 1);
+      pola[i - 1].Od = static_cast<uint16_t>(p.Od - 1);
+    }
     dlugosc = std::max(dlugosc, p.Od + bajtow);
   }
   const UkladRekordu uklad{std::span<const PoleRekordu>(pola, ile), dlugosc};
