@@ -408,3 +408,35 @@ TEST(UstawieniaSTX, KluczSieciNigdzieJawnie) {
 }
 
 }  // namespace
+
+namespace {
+
+// The requests of the TervoSTX writers, byte for byte: the data section of
+// the frame each input line gives (beside the round trips, which a slip on
+// both sides of one letter would pass).
+TEST(ZadaniaSTX, ZapisyBajtWBajt) {
+  const struct {
+    const char* Program;
+    std::string Linia;
+    std::string Zadanie;
+  } przypadki[] = {
+      {"WrNetworks", "Sklep\t0\t10.0.0.1\t10.0.0.2\t10.0.0.3\t10.0.0.4\t10.0.0.5\tKLUCZSIECI8",
+       "YWW\x1D" "ASklep\x1D" "B0\x1D" "C10.0.0.1\x1D" "D10.0.0.2\x1D" "E10.0.0.3\x1D" "F10.0.0.4\x1D" "G10.0.0.5\x1D"
+       "HKLUCZSIECI8"},
+      {"WrNetworks", "Biuro\t1\t\t\t\t\t\tKLUCZ1234", "YWW\x1D" "ABiuro\x1D" "B1\x1D" "HKLUCZ1234"},
+      {"WrRegisterNo", "42", "YNW\x1D" "F42"},
+  };
+  for (const auto& p : przypadki) {
+    SCOPED_TRACE(p.Program + std::string(" ") + p.Linia);
+    Shop s;
+    auto& d = Podlacz(s, KasaSTX(), true);
+    ASSERT_EQ(Uruchom(s, p.Program, {p.Linia}).status, 0) << s.Report();
+    d.Stop();
+    std::vector<std::string> zadania;
+    for (const auto& z : Zadania(d))
+      if (z.rfind(p.Zadanie.substr(0, 3), 0) == 0) zadania.push_back(z);
+    EXPECT_EQ(zadania, std::vector<std::string>{p.Zadanie});
+  }
+}
+
+}  // namespace

@@ -389,6 +389,8 @@ bool Session::ReadByte(std::uint8_t& b, int timeoutMs) {
           log_.Chunk(true, buf, static_cast<std::size_t>(n));
           inbuf_.assign(buf, buf + n);
           inpos_ = 0;
+          prevChunkUsec_ = chunkUsec_;
+          chunkUsec_ = NowUsec();
           break;
         }
         if (o_.tcp && (n == 0 || (errno != EAGAIN && errno != EINTR))) {
@@ -404,6 +406,12 @@ bool Session::ReadByte(std::uint8_t& b, int timeoutMs) {
   }
   b = inbuf_[inpos_++];
   return true;
+}
+
+std::int64_t Session::SilenceBeforeLastByteUsec() const {
+  if (inpos_ > 1) return 0;
+  if (prevChunkUsec_ < 0) return INT64_MAX;
+  return chunkUsec_ - prevChunkUsec_;
 }
 
 void Session::WaitReading(long long ms) {
