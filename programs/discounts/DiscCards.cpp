@@ -73,7 +73,9 @@ constexpr PoleRekordu PolaKarty[] = {
 };
 constexpr std::size_t PolDefinicji = 6 + WartosciRabatu;
 constexpr UkladRekordu KartaWszystkich{PolaKarty, BajtFlag + 1};
+static_assert(UkladWObrazie(KartaWszystkich));
 constexpr UkladRekordu KartaPojedyncza{std::span<const PoleRekordu>(PolaKarty).subspan(1, PolDefinicji), BajtFlag + 1};
+static_assert(UkladWObrazie(KartaPojedyncza));
 
 // ---- TervoSTX.
 constexpr uint32_t PozycjeSTX = 11;

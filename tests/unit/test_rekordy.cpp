@@ -73,6 +73,15 @@ constexpr PoleRekordu PolaZDlugoscia[] = {
     {.Rodzaj = RodzajPola::TekstDlugosci, .Od = 1, .Szerokosc = 6},
 };
 constexpr UkladRekordu UkladZDlugoscia{PolaZDlugoscia, 7};
+static_assert(UkladWObrazie(Uklad) && UkladWObrazie(UkladZDlugoscia));
+
+// A layout whose counted text has no length byte before it, or whose field
+// runs past the image, is refused where it is written.
+constexpr PoleRekordu DlugoscPrzedObrazem[] = {{.Rodzaj = RodzajPola::TekstDlugosci, .Od = 0, .Szerokosc = 6}};
+constexpr PoleRekordu PoleZaObrazem[] = {{RodzajPola::Bajt, 0}, {RodzajPola::Dlugie, 3}};
+static_assert(!UkladWObrazie(UkladRekordu{DlugoscPrzedObrazem, 7}));
+static_assert(!UkladWObrazie(UkladRekordu{PoleZaObrazem, 6}));
+static_assert(UkladWObrazie(UkladRekordu{PoleZaObrazem, 7}));
 
 TEST(UkladyRekordow, TekstODlugosciZBajtuPrzed) {
   ObrazRekordu o{};
