@@ -19,6 +19,7 @@
 #include "programs/petle.h"
 #include "programs/program.h"
 #include "programs/sales/urzadzenie.h"
+#include "programs/stx.h"
 #include "services/opsppro.h"
 
 namespace {
@@ -36,7 +37,6 @@ constexpr Odmowa KoniecPrzy208[] = {{.Blad = 208, .Co = Skutek::Koniec}};
 constexpr Odmowa KoniecPrzyOdmowieRodzaju[] = {
     {.Blad = 236, .Co = Skutek::Koniec, .Rozszerzony = 12, .Tekst = "D"}};
 
-bool TervoSTX() { return TypProtokoluTransmisji == ProtokolTervoSTX; }
 
 void DolaczenieBitow(Napis& linia, uint8_t bajt) {
   for (int b = 0; b < 8; ++b) {
@@ -70,7 +70,7 @@ void OdczytRodzajowESC() {
 void OdczytRodzajowSTX() {
   // The register's text is carried as it came (no trimming, no points
   // turned into commas).
-  KonwertowacPlikiDlaProtokoluTervoSTX = 0;
+  const BezKonwersjiLiniiSTX bezKonwersji;
   const OpisLicznika opis{.Pierwszy = 1, .Ostatni = OstatniBajt, .Reguly = KoniecPrzyOdmowieRodzaju};
   PrzejsciePoLiczniku(opis, [](uint32_t k) {
     if (!ZadanieONumer("CKR", 'D', k)) return true;

@@ -20,6 +20,7 @@
 #include "programs/petle.h"
 #include "programs/program.h"
 #include "programs/sales/urzadzenie.h"
+#include "programs/stx.h"
 #include "services/opsppro.h"
 
 namespace {
@@ -52,7 +53,6 @@ constexpr uint8_t BityZachowaneUprawnien = 0x07;
 constexpr uint8_t BityZachowaneWegierskie = 0x47;
 constexpr uint8_t BityPol9I10 = 0x40 | 0x04;
 
-bool TervoSTX() { return TypProtokoluTransmisji == ProtokolTervoSTX; }
 
 void DolaczenieBitu(Napis& linia, uint8_t bajt, uint8_t maska) {
   linia.Dolacz(ZnakOddzielajacyDane);
@@ -107,7 +107,7 @@ void DolaczeniePolaOdpowiedzi(Napis& linia, const TFraMeString& pole, bool liczb
 void OdczytKasjerowSTX() {
   // Name and password reach the file as the register sent them; only the
   // numeric fields are reformatted (here, by the line's own building).
-  KonwertowacPlikiDlaProtokoluTervoSTX = 0;
+  const BezKonwersjiLiniiSTX bezKonwersji;
   const OpisLicznika opis{.Pierwszy = 1, .Ostatni = NajwiecejKasjerowTervoSTX, .Reguly = RegulySTX};
   PrzejsciePoLiczniku(opis, [](uint32_t n) {
     if (!ZadanieONumer("CDR", 'A', n)) return true;

@@ -23,6 +23,7 @@
 #include "programs/program.h"
 #include "programs/sales/urzadzenie.h"
 #include "programs/zadania.h"
+#include "programs/stx.h"
 
 namespace {
 
@@ -35,7 +36,6 @@ constexpr uint32_t TrzeciaFormaWegierska = 3;
 
 constexpr Odmowa KoniecPrzy115[] = {{.Blad = BladKoncaListy, .Co = Skutek::Koniec}};
 
-bool TervoSTX() { return TypProtokoluTransmisji == ProtokolTervoSTX; }
 
 // A Hungarian register that keeps its third form apart.
 bool WegierskaZTrzeciaForma() {
@@ -128,7 +128,7 @@ bool ZapytanoOForme(uint32_t m) { return ZadanieONumer("YPR", 'M', m); }
 
 void OdczytFormSTX() {
   // The name's padding and the further fields reach the file unchanged.
-  KonwertowacPlikiDlaProtokoluTervoSTX = 0;
+  const BezKonwersjiLiniiSTX bezKonwersji;
   PrzejsciePoLiczniku({.Pierwszy = 1, .Ostatni = OstatniBajt, .Reguly = KoniecPrzy115}, [](uint32_t m) {
     if (!ZapytanoOForme(m)) return true;
     FormaSTX f;

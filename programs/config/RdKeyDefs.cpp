@@ -14,6 +14,7 @@
 #include "programs/config/klawisze.h"
 #include "programs/petle.h"
 #include "programs/program.h"
+#include "programs/stx.h"
 
 namespace {
 
@@ -89,10 +90,8 @@ void PrzezYKR() {
     }
     NumerBledu = 0;
     // The conversion of the data lines would take the lone space away.
-    const uint8_t konwersja = KonwertowacPlikiDlaProtokoluTervoSTX;
-    if (k == ' ') KonwertowacPlikiDlaProtokoluTervoSTX = 0;
+    const BezKonwersjiLiniiSTX bezKonwersji(k == ' ');
     Zapisano(linia);
-    KonwertowacPlikiDlaProtokoluTervoSTX = konwersja;
     return true;
   });
 }

@@ -17,6 +17,7 @@
 #include "link/tervostx.h"
 #include "programs/cashiers/kasjerzy.h"
 #include "programs/petle.h"
+#include "programs/stx.h"
 #include "services/bajtypro.h"
 
 namespace {
@@ -31,7 +32,6 @@ constexpr uint32_t BityPolCzterechGrup = 96;
 constexpr char PierwszePole = 0x21;
 constexpr uint32_t PolTervoSTX = 5;
 
-bool TervoSTX() { return TypProtokoluTransmisji == ProtokolTervoSTX; }
 
 // ---- Where bit b (1 to 150) lies in the TervoSTX settings.
 

@@ -19,6 +19,7 @@
 #include "programs/config/konfiguracja.h"
 #include "programs/petle.h"
 #include "programs/sales/urzadzenie.h"
+#include "programs/stx.h"
 #include "services/opsppro.h"
 
 namespace {
@@ -31,7 +32,6 @@ constexpr Odmowa KoniecPrzy208[] = {{.Blad = BladParametru, .Co = Skutek::Koniec
 constexpr Odmowa KoniecPrzyOdmowieNumeru[] = {
     {.Blad = BladOdmowyPola, .Co = Skutek::Koniec, .Rozszerzony = KodOdmowyPola, .Tekst = "O"}};
 
-bool TervoSTX() { return TypProtokoluTransmisji == ProtokolTervoSTX; }
 
 // The three generations of the TervoESC currency sequences: the code, the
 // bytes of the rate, the letters of the name and the answer count of a read.
@@ -176,7 +176,7 @@ void OdczytWalutTervoSTX() {
     Napis linia;
     if (!PrzyjetoWaluteTervoSTX(n, online, linia)) return true;
     // The rate keeps its point and the name its padding.
-    KonwertowacPlikiDlaProtokoluTervoSTX = 0;
+    const BezKonwersjiLiniiSTX bezKonwersji;
     ZapisanoLinieWyjscia(linia);
     return true;
   });

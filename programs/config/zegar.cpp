@@ -14,6 +14,7 @@
 #include "programs/cashiers/kasjerzy.h"
 #include "programs/config/konfiguracja.h"
 #include "programs/petle.h"
+#include "programs/stx.h"
 #include "services/opsppro.h"
 
 namespace {
@@ -28,7 +29,6 @@ constexpr uint32_t NajwyzszyNumerKasy = 99;
 constexpr uint8_t BladNumeruKasy = 19;
 constexpr uint8_t BladOdpowiedzi = 23;
 
-bool TervoSTX() { return TypProtokoluTransmisji == ProtokolTervoSTX; }
 
 // What follows clock item i (from 0): date points, the TAB, time colons.
 constexpr char PoPozycjiZegara[PozycjiZegaraTervoSTX] = {0, '.', 0, '.', 0, '\t', 0, ':', 0, ':', 0, 0};

@@ -10,8 +10,6 @@
 #include "link/parametr.h"
 #include "link/sekwencj.h"
 
-bool RozmowaTervoSTX() { return TypProtokoluTransmisji == ProtokolTervoSTX; }
-
 void NumerDoPolaRamki(uint32_t v, char litera, TFraMeString* pole, uint8_t poleWejscia) {
   char b[16];
   std::snprintf(b, sizeof b, "%u", static_cast<unsigned>(v));

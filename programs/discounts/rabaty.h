@@ -12,13 +12,12 @@
 
 #include "frame/napis.h"
 #include "link/tervostx.h"
+#include "programs/stx.h"
 
 inline constexpr uint8_t BladGrupyPozaZakresem = 110;  // the device's end of its group table
 inline constexpr uint8_t BladRozkazuNiedostepnego = 25;
 inline constexpr uint8_t BladOdpowiedziKasy = 23;
 
-// The run speaks TervoSTX.
-bool RozmowaTervoSTX();
 // A number as the decimal text of a frame value.
 void NumerDoPolaRamki(uint32_t v, char litera, TFraMeString* pole, uint8_t poleWejscia = 0);
 

@@ -13,10 +13,10 @@
 #include "programs/goods/przypisania.h"
 #include "programs/petle.h"
 #include "programs/program.h"
+#include "programs/stx.h"
 
 namespace {
 
-bool TervoSTX() { return TypProtokoluTransmisji == ProtokolTervoSTX; }
 
 constexpr Pole PolaNumeru[] = {Pole::NrPLU};
 constexpr Pole PolaDwochNumerow[] = {Pole::NrPLU, Pole::NrPLU};

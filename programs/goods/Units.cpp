@@ -16,6 +16,7 @@
 #include "programs/goods/rekordy.h"
 #include "programs/petle.h"
 #include "programs/program.h"
+#include "programs/stx.h"
 #include "services/towary.h"
 
 namespace {
@@ -37,7 +38,6 @@ constexpr PoleRekordu PolaJednostki[] = {
 constexpr UkladRekordu UkladJednostki{PolaJednostki, 1 + ZnakowNazwy};
 static_assert(UkladWObrazie(UkladJednostki));
 
-bool TervoSTX() { return TypProtokoluTransmisji == ProtokolTervoSTX; }
 
 // The 16 lines of the table that the last sequence brought.
 void ZapisTablicyJednostek() {

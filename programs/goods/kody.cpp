@@ -1,5 +1,6 @@
 // The barcode programs' own helpers.
 #include "programs/goods/kody.h"
+#include "programs/stx.h"
 
 #include <cstdio>
 
@@ -21,20 +22,6 @@ constexpr std::size_t KrotkiKod = 13;
 constexpr std::size_t DlugiKod = 18;
 constexpr char FlagaTekstu[] = "1";
 
-bool TervoSTX() { return TypProtokoluTransmisji == ProtokolTervoSTX; }
-
-// While it lives the output lines are written without the TervoSTX number
-// reformatting.
-class BezPrzeformatowania {
- public:
-  BezPrzeformatowania() : zapisane_(KonwertowacPlikiDlaProtokoluTervoSTX) { KonwertowacPlikiDlaProtokoluTervoSTX = 0; }
-  ~BezPrzeformatowania() { KonwertowacPlikiDlaProtokoluTervoSTX = zapisane_; }
-  BezPrzeformatowania(const BezPrzeformatowania&) = delete;
-  BezPrzeformatowania& operator=(const BezPrzeformatowania&) = delete;
-
- private:
-  uint8_t zapisane_;
-};
 
 }  // namespace
 
@@ -77,7 +64,7 @@ bool ZapisanoLinieKodu(uint32_t plu, std::string_view kod, bool flagaTekstu) {
     linia.Dolacz('\t');
     linia.Dolacz(FlagaTekstu);
   }
-  const BezPrzeformatowania tekstyKodow;
+  const BezKonwersjiLiniiSTX tekstyKodow;
   if (ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, linia.c_str())) return true;
   UstawienieBleduJesliBrak(17);
   return false;

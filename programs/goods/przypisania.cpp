@@ -13,13 +13,13 @@
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
 #include "programs/petle.h"
+#include "programs/stx.h"
 
 namespace {
 
 constexpr uint8_t BladOdpowiedzi = 23;
 constexpr uint8_t WagaNeutralna = 1;
 
-bool TervoSTX() { return TypProtokoluTransmisji == ProtokolTervoSTX; }
 
 // A refused field B is a goods without a record, a refused N a refused scale.
 constexpr Odmowa OdmowyZapisuSTX[] = {{236, Skutek::Zamiana, 202, 2, "B"}, {236, Skutek::Zamiana, 208, 12, "N"}};

@@ -18,6 +18,7 @@
 #include "link/tervostx.h"
 #include "programs/reports/raporty.h"
 #include "programs/sales/urzadzenie.h"
+#include "programs/stx.h"
 #include "services/article.h"
 #include "services/rekorpro.h"
 
@@ -27,7 +28,6 @@ constexpr uint8_t BladNiekompletnychDanych = 10;
 constexpr uint8_t BladFormatuWejscia = 11;
 constexpr uint8_t BladNiepoprawnaOdpowiedz = 23;
 
-bool TervoSTX() { return TypProtokoluTransmisji == ProtokolTervoSTX; }
 
 // The counters: the TervoESC code (3 confirmation bytes, the number in the
 // two bytes after the ACK) and the TervoSTX request and field.

@@ -18,6 +18,7 @@
 #include "programs/reports/raporty.h"
 #include "programs/sales/sprzedaz.h"
 #include "programs/sales/urzadzenie.h"
+#include "programs/stx.h"
 #include "services/towary.h"
 
 namespace {
@@ -44,7 +45,6 @@ constexpr uint32_t BajtowKwotyStawki = 5;
 constexpr uint32_t CyfrPLUSum = 5;
 constexpr uint32_t NajwyzszySprzedawca = 255;
 
-bool TervoSTX() { return TypProtokoluTransmisji == ProtokolTervoSTX; }
 
 bool ZeroweBajtyOdebrane(uint32_t od, uint32_t ile) {
   for (uint32_t i = od; i < od + ile; ++i)

@@ -21,13 +21,13 @@
 #include "programs/petle.h"
 #include "programs/settings/ustawienia.h"
 #include "programs/zadania.h"
+#include "programs/stx.h"
 
 namespace {
 
 constexpr uint8_t BladOdpowiedzi = 23;
 constexpr uint8_t BrakTowaru = 202;
 
-bool TervoSTX() { return TypProtokoluTransmisji == ProtokolTervoSTX; }
 
 // ---- The amounts.
 

@@ -1,5 +1,6 @@
 // What the TervoSTX settings programs share.
 #include "programs/settings/ustawieniastx.h"
+#include "programs/stx.h"
 
 #include <cstdio>
 
@@ -12,10 +13,8 @@ void DolaczeniePolaUstawien(Napis& linia, std::string_view tekst) {
 }
 
 bool ZapisanoLinieJakOdebrana(const Napis& linia) {
-  const uint8_t konwersja = KonwertowacPlikiDlaProtokoluTervoSTX;
-  KonwertowacPlikiDlaProtokoluTervoSTX = 0;
+  const BezKonwersjiLiniiSTX bezKonwersji;
   const bool zapisano = ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, linia.c_str());
-  KonwertowacPlikiDlaProtokoluTervoSTX = konwersja;
   if (!zapisano) UstawienieBledu(17);
   return zapisano;
 }
