@@ -1,4 +1,5 @@
 // What the keyboard programs share.
+#include "programs/bajtyesc.h"
 #include "programs/config/klawisze.h"
 
 #include <cstdio>
@@ -234,8 +235,7 @@ bool RekordZLinii(const RodzajKlawiatury& rk, uint8_t kod, std::string_view lini
         uint8_t f = 0;
         if (!PoleBool(linia, 4, &f)) return Zly();
         d[1] = f ? 0x41 : 0x01;
-        d[2] = BajtZLiczby(1, plu);
-        d[3] = BajtZLiczby(2, plu);
+        NrPLUDoBajtow(plu, &d[2]);
         return true;
       }
       uint8_t b = 0, c = 0, e = 0;
@@ -285,8 +285,7 @@ bool RekordZLinii(const RodzajKlawiatury& rk, uint8_t kod, std::string_view lini
         if (!PoleSlowo(linia, 3, &numer) || numer + NajwyzszyPLUWegierski > 65535) return Zly();
         const uint32_t v = numer + NajwyzszyPLUWegierski;
         d[1] = 0x01;
-        d[2] = BajtZLiczby(1, v);
-        d[3] = BajtZLiczby(2, v);
+        NrPLUDoBajtow(v, &d[2]);
         return true;
       }
       uint8_t numer = 0, flaga = 0;

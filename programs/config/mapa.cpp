@@ -1,4 +1,5 @@
 // What the key-assignment programs share.
+#include "programs/bajtyesc.h"
 #include "programs/config/mapa.h"
 
 #include <cstdio>
@@ -44,8 +45,7 @@ void ZapisPrzypisanZLinii(bool kasowanie) {
                      w.PoleTekstowe(1, znak);
                      const uint32_t plu = kasowanie ? 0 : w.Liczby[2];
                      BajtyDoPoslania[1] = static_cast<uint8_t>(znak.c_str()[0]);
-                     BajtyDoPoslania[2] = BajtZLiczby(1, plu);
-                     BajtyDoPoslania[3] = BajtZLiczby(2, plu);
+                     NrPLUDoWyslania(plu, 2);
                      PoslanieSekwencjiSterujacej(KodZapisuPrzypisania, 1, 3, 1);
                    });
     return;

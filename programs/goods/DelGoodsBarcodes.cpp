@@ -6,6 +6,7 @@
 #include "frame/bledy.h"
 #include "link/parametr.h"
 #include "link/sekwencj.h"
+#include "programs/bajtyesc.h"
 #include "programs/goods/kody.h"
 #include "programs/petle.h"
 #include "programs/program.h"

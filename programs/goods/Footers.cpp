@@ -14,6 +14,7 @@
 #include "frame/sysproc.h"
 #include "frame/xorpro.h"
 #include "link/sekwencj.h"
+#include "programs/bajtyesc.h"
 #include "programs/goods/rekordy.h"
 #include "programs/petle.h"
 #include "programs/program.h"
@@ -100,16 +101,14 @@ bool SkasowanoStopkeZDrukarkiYUN(uint32_t numer) {
 }
 
 bool ZapisanoWiazanieTowaruZeStopkaDoDrukarkiYUN(uint32_t plu, uint8_t stopka) {
-  BajtyDoPoslania[1] = BajtZLiczby(1, plu);
-  BajtyDoPoslania[2] = BajtZLiczby(2, plu);
+  NrPLUDoWyslania(plu);
   BajtyDoPoslania[3] = stopka;
   PoslanieSekwencjiSterujacej(0x1E, 1, 3, 1);
   return NumerBledu == 0;
 }
 
 bool OdczytanoWiazanieTowaruZeStopkaZDrukarkiYUNIZapisanoJeNaDysk(uint32_t plu) {
-  BajtyDoPoslania[1] = BajtZLiczby(1, plu);
-  BajtyDoPoslania[2] = BajtZLiczby(2, plu);
+  NrPLUDoWyslania(plu);
   PoslanieSekwencjiSterujacej(0x1F, 1, 2, 2);
   if (NumerBledu) return false;
   char b[32];

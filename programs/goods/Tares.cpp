@@ -13,6 +13,7 @@
 #include "frame/xorpro.h"
 #include "link/rodzaje.h"
 #include "link/sekwencj.h"
+#include "programs/bajtyesc.h"
 #include "programs/goods/rekordy.h"
 #include "programs/petle.h"
 #include "programs/program.h"
@@ -44,11 +45,6 @@ bool UrzadzenieZWaga() {
   if (KasaQelnWaga()) return true;
   UstawienieBledu(BladRozkazuNiedostepnego);
   return false;
-}
-
-void NrPLUDoWyslania(uint32_t plu) {
-  BajtyDoPoslania[1] = BajtZLiczby(1, plu);
-  BajtyDoPoslania[2] = BajtZLiczby(2, plu);
 }
 
 bool OdczytanoPojemnik(uint32_t n) {

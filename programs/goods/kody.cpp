@@ -1,4 +1,5 @@
 // The barcode programs' own helpers.
+#include "programs/bajtyesc.h"
 #include "programs/goods/kody.h"
 #include "programs/stx.h"
 
@@ -89,11 +90,6 @@ bool UstalonoKodZWiersza(const Wiersz& w, uint32_t pole, KodZWiersza& kod) {
   if (jakNapisano) kod.Tekst = pole2;
   if (kod.Tekst.size() <= KrotkiKod) return true;
   return kod.Tekst.size() <= DlugiKod && KasaIIGeneracji();
-}
-
-void NrPLUStarszymBajtemNajpierw(uint32_t plu, uint8_t od) {
-  BajtyDoPoslania[od] = BajtZLiczby(2, plu);
-  BajtyDoPoslania[od + 1] = BajtZLiczby(1, plu);
 }
 
 void KodDoWyslania(const LiczbaOsmiobajtowa& kod, uint8_t od, uint8_t n) {

@@ -48,8 +48,6 @@ struct KodZWiersza {
 };
 bool UstalonoKodZWiersza(const Wiersz& w, uint32_t pole, KodZWiersza& kod);
 
-// The PLU high byte first into BajtyDoPoslania[od], [od + 1].
-void NrPLUStarszymBajtemNajpierw(uint32_t plu, uint8_t od);
 // The barcode's n lowest bytes, lowest first, from BajtyDoPoslania[od].
 void KodDoWyslania(const LiczbaOsmiobajtowa& kod, uint8_t od, uint8_t n);
 

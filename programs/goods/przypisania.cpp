@@ -1,4 +1,5 @@
 // Scale assignments and linked goods on the device.
+#include "programs/bajtyesc.h"
 #include "programs/goods/przypisania.h"
 
 #include <cstdio>
@@ -66,11 +67,6 @@ bool ZapisanoPoleTowaruSTX(uint32_t plu, char litera, uint32_t wartosc) {
   WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, "ADW", {&a, &x});
   OsadBledu(OdmowyZapisuSTX, 0);
   return NumerBledu == 0;
-}
-
-void NrPLUDoWyslania(uint32_t plu, uint8_t od) {
-  BajtyDoPoslania[od] = BajtZLiczby(1, plu);
-  BajtyDoPoslania[od + 1] = BajtZLiczby(2, plu);
 }
 
 }  // namespace
