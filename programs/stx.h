@@ -1,11 +1,15 @@
-// What the programs of every family share under TervoSTX: the protocol test
-// and the switch of the output lines' number reformatting.
+// What the programs of every family share under TervoSTX: the protocol test,
+// the switch of the output lines' number reformatting, requests of a few
+// fields and the fields of the answer.
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <string_view>
 
 #include "frame/sysproc.h"
 #include "link/parametr.h"
+#include "link/tervostx.h"
 
 // The run speaks TervoSTX.
 inline bool TervoSTX() { return TypProtokoluTransmisji == ProtokolTervoSTX; }
@@ -25,3 +29,22 @@ class BezKonwersjiLiniiSTX {
  private:
   uint8_t zapisane_;
 };
+
+// The value of an input text for a frame field: a text holding a frame's
+// control byte sets 11 naming input field `pole`.
+void WartoscPolaRamki(std::string_view tekst, char litera, uint8_t pole, TFraMeString* cel);
+// One request with the shared records; true when the device accepted it.
+bool ZadanieTervoSTX(const char* mnemonik, std::initializer_list<const TFraMeString*> pola);
+// A request of one field: `litera` with the number in decimal.
+bool ZadanieONumer(const char* mnemonik, char litera, uint32_t numer);
+// Field `litera` of the last answer, exactly once; 23 when missing.
+bool PoleOdpowiedzi(char litera, TFraMeString* cel);
+// A whole unsigned 32-bit number in decimal (spaces around it allowed).
+bool CalaLiczbaBezZnaku(std::string_view tekst, uint32_t* wartosc);
+// Such a field holding a whole unsigned number (23 otherwise).
+bool LiczbaWPoluOdpowiedzi(char litera, TFraMeString* cel);
+// The device refused the field with this letter (result code 12 naming
+// it): the end of a list.
+bool OdmowaPola(char litera);
+// A value 0 or 1 of a sub-field (or field) by letter; error 23 otherwise.
+bool WartoscBitowa(const TFraMeString& pole, char litera, bool podpole, TFraMeString* cel);

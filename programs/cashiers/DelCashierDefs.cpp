@@ -1,7 +1,9 @@
 // DelCashierDefs: deletes the cashiers whose numbers the input file lists
 // (TervoSTX); the number goes as it stands.
 #include "programs/cashiers/kasjerzy.h"
+#include "programs/pola.h"
 #include "programs/program.h"
+#include "programs/stx.h"
 
 namespace {
 

@@ -4,8 +4,10 @@
 
 #include "frame/bledy.h"
 #include "programs/cashiers/kasjerzy.h"
+#include "programs/petle.h"
 #include "programs/program.h"
-#include "programs/sales/urzadzenie.h"
+#include "programs/stx.h"
+#include "programs/wyjscie.h"
 
 void Praca_RdBufferNames() {
   if (NumerBledu) return;
@@ -17,12 +19,12 @@ void Praca_RdBufferNames() {
     WartoscPolaRamki(numer.Widok(), 'L', 0, &pl);
     if (ZadanieTervoSTX("SNR", {&pl})) {
       UstawienieBledu(23);
-      if (LiczbaWPoluOdpowiedzi('L', &odpL) && odpL.value == l && PoleOdpowiedzi('M', &odpM)) WyczyszczenieBledu();
+      if (LiczbaWPoluOdpowiedzi('L', &odpL) && odpL.value == l && PoleOdpowiedzi('M', &odpM)) WyczyszczenieBleduZRozszerzeniem();
       else UstawienieBleduJesliBrak(23);
     }
     if (NumerBledu) {
       // The register refuses field L: it has no buffer L.
-      if (OdmowaPola('L')) WyczyszczenieBledu();
+      if (OdmowaPola('L')) WyczyszczenieBleduZRozszerzeniem();
       return;
     }
     Napis linia(numer);

@@ -4,8 +4,9 @@
 #include "link/sekwencj.h"
 #include "frame/xorpro.h"
 #include "programs/cashiers/kasjerzy.h"
+#include "programs/petle.h"
 #include "programs/program.h"
-#include "programs/sales/urzadzenie.h"
+#include "programs/wyjscie.h"
 
 void Praca_RdSellerNames() {
   constexpr uint8_t KodNazwySprzedawcy = 0x76;
@@ -16,7 +17,7 @@ void Praca_RdSellerNames() {
   for (unsigned n = 1; n <= 255; ++n) {
     BajtyDoPoslania[1] = static_cast<uint8_t>(n);
     PoslanieSekwencjiSterujacej(KodNazwySprzedawcy, 1, 1, DlugoscOdpowiedzi);
-    if (NumerBledu == BladKoncaListy) return WyczyszczenieBledu();
+    if (NumerBledu == BladKoncaListy) return WyczyszczenieBleduZRozszerzeniem();
     if (NumerBledu) return;
     Napis linia;
     DolaczenieLiczby(linia, n, 2);

@@ -10,7 +10,10 @@
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
 #include "programs/cashiers/kasjerzy.h"
+#include "programs/petle.h"
+#include "programs/pola.h"
 #include "programs/program.h"
+#include "programs/stx.h"
 
 namespace {
 
@@ -26,13 +29,13 @@ void ZapisDefinicjiESC(const Napis& linia) {
   if (!PoleBajtu(linia, 1, &n) || !PoleTekstu(linia, 2, DlugoscNazwyKasjera, nazwa) ||
       !PoleTekstu(linia, 3, DlugoscHaslaKasjera, haslo) || !PoleBajtu(linia, 4, &numer))
     return;
-  WyczyszczenieBledu();
+  WyczyszczenieBleduZRozszerzeniem();
   uint8_t flagi = 0, dalszy = 0;
   if (OdczytanoDefinicjeKasjera(n)) {
     flagi = BajtyOdebrane[BajtFlagDefinicji];
     dalszy = BajtyOdebrane[BajtDalszyDefinicji];
   } else if (NumerBledu == BladBrakuDanychKasjera) {
-    WyczyszczenieBledu();  // a new cashier
+    WyczyszczenieBleduZRozszerzeniem();  // a new cashier
   } else {
     return;
   }

@@ -7,7 +7,10 @@
 #include "frame/bledy.h"
 #include "frame/skladnia.h"
 #include "programs/cashiers/kasjerzy.h"
+#include "programs/petle.h"
 #include "programs/program.h"
+#include "programs/stx.h"
+#include "programs/wyjscie.h"
 
 namespace {
 
@@ -39,7 +42,7 @@ void ZapisNazwy(const Napis& linia) {
   }
   if (z.Nazwa == 2 && !NapisZawieraDana(linia.Widok(), 2, nazwa)) return;
   if (z.Nazwa == 1 && !NapisZawieraDanaLubPustyString(linia.Widok(), 2, nazwa)) return;
-  WyczyszczenieBledu();
+  WyczyszczenieBleduZRozszerzeniem();
   // Every field is checked before the line's first request.
   TFraMeString pl, pn, odpL, odpM;
   WartoscPolaRamki(l.Widok(), 'L', 1, &pl);
@@ -48,7 +51,7 @@ void ZapisNazwy(const Napis& linia) {
   if (z.SprawdzacL) {
     UstawienieBledu(23);
     if (!LiczbaWPoluOdpowiedzi('L', &odpL) || odpL.value != numer) return;
-    WyczyszczenieBledu();
+    WyczyszczenieBleduZRozszerzeniem();
   }
   if (!PoleOdpowiedzi('M', &odpM)) return;
   odpM.dsc = 'M';

@@ -15,10 +15,10 @@
 #include "link/parametr.h"
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
-#include "programs/cashiers/kasjerzy.h"
 #include "programs/petle.h"
+#include "programs/pola.h"
 #include "programs/program.h"
-#include "programs/sales/urzadzenie.h"
+#include "programs/wyjscie.h"
 #include "programs/stx.h"
 #include "services/opsppro.h"
 
@@ -93,11 +93,6 @@ void OdczytRodzajowSTX() {
 // ---- Writing.
 
 uint8_t Rekord[DlugoscRekordu + 1];  // record byte i at [i]
-
-bool PoleBitu(const Wiersz& w, uint32_t k, uint8_t* bit) {
-  Napis pole;
-  return NapisZawieraDana(w.Linia.Widok(), k, pole) && PoprawnaLiczbaTypuBoolean(pole.Widok(), bit);
-}
 
 bool PoleLiczby(const Wiersz& w, uint32_t k, uint8_t* liczba) {
   Napis pole;

@@ -16,10 +16,10 @@
 #include "link/rodzaje.h"
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
-#include "programs/cashiers/kasjerzy.h"
 #include "programs/petle.h"
+#include "programs/pola.h"
 #include "programs/program.h"
-#include "programs/sales/urzadzenie.h"
+#include "programs/wyjscie.h"
 #include "programs/stx.h"
 #include "services/opsppro.h"
 
@@ -136,11 +136,6 @@ struct LiniaKasjera {
   bool Pole9 = false;
 };
 LiniaKasjera Kasjer;
-
-bool PoleBitu(const Wiersz& w, uint32_t k, uint8_t* bit) {
-  Napis pole;
-  return NapisZawieraDana(w.Linia.Widok(), k, pole) && PoprawnaLiczbaTypuBoolean(pole.Widok(), bit);
-}
 
 bool SprawdzenieKasjera(Wiersz& w) {
   Kasjer = LiniaKasjera{};

@@ -10,11 +10,11 @@
 #include "frame/linie.h"
 #include "link/parametr.h"
 #include "link/sekwencj.h"
-#include "programs/cashiers/kasjerzy.h"
 #include "programs/config/klawisze.h"
 #include "programs/config/mapa.h"
 #include "programs/petle.h"
 #include "programs/program.h"
+#include "programs/stx.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "link/rodzaje.h"
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
-#include "programs/cashiers/kasjerzy.h"
 #include "programs/petle.h"
+#include "programs/pola.h"
 #include "programs/stx.h"
 #include "services/bajtypro.h"
 

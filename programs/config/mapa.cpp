@@ -1,5 +1,4 @@
 // What the key-assignment programs share.
-#include "programs/bajtyesc.h"
 #include "programs/config/mapa.h"
 
 #include <cstdio>
@@ -10,18 +9,15 @@
 #include "link/parametr.h"
 #include "link/parametr.h"
 #include "link/sekwencj.h"
+#include "programs/bajtyesc.h"
 #include "programs/config/klawisze.h"
 #include "programs/petle.h"
+#include "programs/pola.h"
 #include "frame/skladnia.h"
 
 namespace {
 
 constexpr uint8_t KodZapisuPrzypisania = 0xF2;
-
-bool JedenZnak(Wiersz& w) {
-  Napis p;
-  return w.PoleTekstowe(1, p) && p.size() == 1;
-}
 
 constexpr PoleZadania Przypisanie[] = {ZWartosci('V', 0, 0, 1), ZLinii('W', 'A', 2), StalaZadania('W', 'B', "0"),
                                        StalaZadania('W', 'C', "0"), StalaZadania('W', 'D', "0")};
@@ -39,7 +35,7 @@ void ZapisPrzypisanZLinii(bool kasowanie) {
     static constexpr Odmowa Reguly[] = {{105, Skutek::Zamiana, 25}};
     PetlaPoLiniach({.Pola = kasowanie ? std::span<const Pole>(Kasuj) : std::span<const Pole>(Zapis),
                     .Reguly = kasowanie ? Odmowy(Reguly) : Odmowy{},
-                    .Sprawdzenie = JedenZnak},
+                    .Sprawdzenie = ZnakWPierwszymPolu},
                    [&](const Wiersz& w) {
                      Napis znak;
                      w.PoleTekstowe(1, znak);

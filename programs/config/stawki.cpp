@@ -15,9 +15,10 @@
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
 #include "link/typkasy.h"
-#include "programs/cashiers/kasjerzy.h"
 #include "programs/config/konfiguracja.h"
 #include "programs/petle.h"
+#include "programs/stx.h"
+#include "programs/wyjscie.h"
 
 namespace {
 

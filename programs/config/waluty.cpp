@@ -15,10 +15,9 @@
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
 #include "link/typkasy.h"
-#include "programs/cashiers/kasjerzy.h"
 #include "programs/config/konfiguracja.h"
 #include "programs/petle.h"
-#include "programs/sales/urzadzenie.h"
+#include "programs/wyjscie.h"
 #include "programs/stx.h"
 #include "services/opsppro.h"
 

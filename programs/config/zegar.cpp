@@ -11,10 +11,10 @@
 #include "link/sekwencj.h"
 #include "link/start.h"
 #include "link/tervostx.h"
-#include "programs/cashiers/kasjerzy.h"
 #include "programs/config/konfiguracja.h"
 #include "programs/petle.h"
 #include "programs/stx.h"
+#include "programs/wyjscie.h"
 #include "services/opsppro.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "programs/goods/rekordy.h"
 #include "programs/petle.h"
 #include "programs/program.h"
-#include "programs/sales/urzadzenie.h"
+#include "programs/wyjscie.h"
 #include "programs/stx.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "programs/discounts/rabaty.h"
 #include "programs/petle.h"
 #include "programs/program.h"
-#include "programs/sales/urzadzenie.h"
+#include "programs/wyjscie.h"
 
 namespace {
 

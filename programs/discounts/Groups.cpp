@@ -15,7 +15,7 @@
 #include "programs/discounts/rabaty.h"
 #include "programs/petle.h"
 #include "programs/program.h"
-#include "programs/sales/urzadzenie.h"
+#include "programs/wyjscie.h"
 #include "programs/stx.h"
 
 namespace {

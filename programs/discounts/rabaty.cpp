@@ -30,12 +30,6 @@ void DolaczenieNumeru(Napis& linia, uint32_t numer) {
   linia.Dolacz(t);
 }
 
-void DolaczenieLiczby(Napis& linia, uint32_t liczba) {
-  char t[16];
-  std::snprintf(t, sizeof t, "%u", static_cast<unsigned>(liczba));
-  linia.Dolacz(t);
-}
-
 void DolaczenieProcentuZPrzecinkiem(Napis& linia, std::string_view procent) {
   const auto kropka = procent.find('.');
   if (kropka == std::string_view::npos) {

@@ -13,6 +13,7 @@
 #include "frame/napis.h"
 #include "link/tervostx.h"
 #include "programs/stx.h"
+#include "programs/wyjscie.h"
 
 inline constexpr uint8_t BladGrupyPozaZakresem = 110;  // the device's end of its group table
 inline constexpr uint8_t BladRozkazuNiedostepnego = 25;
@@ -26,7 +27,6 @@ void NumerDoPolaRamki(uint32_t v, char litera, TFraMeString* pole, uint8_t poleW
 void DolaczenieTekstuUrzadzenia(Napis& linia, std::string_view tekst);
 // "%02u": a number below 10 with a leading zero.
 void DolaczenieNumeru(Napis& linia, uint32_t numer);
-void DolaczenieLiczby(Napis& linia, uint32_t liczba);
 
 // A percent as FrameStringContainsPercent leaves it (12.5, 12) in the file
 // form with a comma and one decimal (12,5, 12,0).

@@ -10,8 +10,9 @@
 #include "frame/skladnia.h"
 #include "frame/sysproc.h"
 #include "link/tervostx.h"
+#include "programs/petle.h"
 #include "programs/reports/raporty.h"
-#include "programs/sales/urzadzenie.h"
+#include "programs/wyjscie.h"
 #include "services/towary.h"
 
 namespace {
@@ -46,7 +47,7 @@ bool OdczytanoZakresRaportow(uint32_t* pierwszy, uint32_t* ostatni) {
   if (!NapisZawieraDana(linia.Widok(), 1, pole) || !NumerRaportu(pole.Widok(), pierwszy)) return false;
   if (!NapisZawieraDana(linia.Widok(), 2, pole) || !NumerRaportu(pole.Widok(), ostatni)) return false;
   if (*ostatni < *pierwszy) return false;
-  WyczyszczenieBleduRaportu();
+  WyczyszczenieBleduZRozszerzeniem();
   return true;
 }
 
@@ -193,7 +194,7 @@ void OdczytRaportowDobowych() {
     UstawienieBledu(BladNiepoprawnaOdpowiedz);
     LiniaRaportu l(numer);
     if (!ZbudowanoLinieRaportu(l)) return UstawienieBleduJesliBrak(BladNiepoprawnaOdpowiedz);
-    WyczyszczenieBleduRaportu();
+    WyczyszczenieBleduZRozszerzeniem();
     if (!ZapisanoLinieWyjscia(l.Linia())) return;
   }
 }

@@ -16,8 +16,9 @@
 #include "link/parametr.h"
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
+#include "programs/petle.h"
 #include "programs/reports/raporty.h"
-#include "programs/sales/urzadzenie.h"
+#include "programs/wyjscie.h"
 #include "programs/stx.h"
 #include "services/article.h"
 #include "services/rekorpro.h"
@@ -66,7 +67,7 @@ bool PoleLicznikaTervoSTX(const Licznik& l) {
       !FrameStringContainsIntNumber(&PoleLicznika, 0, false))
     return false;
   if (l.Kod == TablicaLicznikow[LicznikRekordow].Kod && !LiczbaBezZnakuWPolu(&PoleLicznika)) return false;
-  WyczyszczenieBleduRaportu();
+  WyczyszczenieBleduZRozszerzeniem();
   return true;
 }
 
@@ -106,7 +107,7 @@ void OdczytRekordowFiskalnychZPlikuWejsciowego() {
     UstawienieBledu(BladFormatuWejscia);
     uint32_t numer = 0;
     if (!NapisZawieraDana(linia.Widok(), 1, pole) || !PoprawnaLiczbaTypuWord(pole.Widok(), &numer)) return;
-    WyczyszczenieBleduRaportu();
+    WyczyszczenieBleduZRozszerzeniem();
     OdczytajDaneZRekorduIZapiszJeNaDysk(static_cast<int32_t>(numer));
   }
   if (NumerBledu) return;

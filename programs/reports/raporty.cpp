@@ -28,12 +28,6 @@ bool Cyfry64(std::string_view t, uint64_t* wynik) {
 
 }  // namespace
 
-void WyczyszczenieBleduRaportu() {
-  NumerBledu = 0;
-  NumerBleduRozszerzonego = 0;
-  DodatkowyNapisDlaBleduRozszerzonego.Wyczysc();
-}
-
 bool LiczbaBezZnakuWPolu(TFraMeString* s) {
   uint64_t v = 0;
   if (!Cyfry64(BezSpacjiWokol(s->Widok()), &v) || v > UINT32_MAX) return false;

@@ -1,14 +1,13 @@
-// What the report programs share: the clearing of the error state and the
-// checks of numbers that a TervoSTX answer carries.
+// What the report programs share: the checks of numbers that a TervoSTX
+// answer carries.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
 #include "link/tervostx.h"
+#include "programs/petle.h"
 
-// Clears the error number, the extended error and its text.
-void WyczyszczenieBleduRaportu();
 // A whole number without a sign (spaces around it allowed), at most
 // 4294967295, into the value's `value`.
 bool LiczbaBezZnakuWPolu(TFraMeString* s);

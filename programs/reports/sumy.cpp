@@ -15,9 +15,10 @@
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
 #include "programs/goods/towarowe.h"
+#include "programs/petle.h"
 #include "programs/reports/raporty.h"
 #include "programs/sales/sprzedaz.h"
-#include "programs/sales/urzadzenie.h"
+#include "programs/wyjscie.h"
 #include "programs/stx.h"
 #include "services/towary.h"
 
@@ -101,7 +102,7 @@ bool NastepnyNrPLUTervoSTX(uint32_t plu, uint32_t* nastepny) {
     return false;
   if (!GetFieldFromSectionByDSC(sekcja, 'Q', 1, 1, &PoleQ) || !LiczbaBezZnakuWPolu(&PoleQ)) return false;
   if (PoleQ.value != 0 && PoleQ.value <= plu) return false;
-  WyczyszczenieBleduRaportu();
+  WyczyszczenieBleduZRozszerzeniem();
   *nastepny = PoleQ.value;
   return true;
 }
@@ -130,7 +131,7 @@ void PrzejscieTervoSTX(uint32_t najnizszy, uint32_t najwyzszy) {
       if (nastepny == 0) return;
       plu = nastepny;
     } else if (NumerBledu == BladBrakuTowaru) {
-      WyczyszczenieBleduRaportu();
+      WyczyszczenieBleduZRozszerzeniem();
       if (plu == najwyzszy) return;
       ++plu;
     } else {
@@ -166,7 +167,7 @@ void StawkiTervoSTX() {
   if (!WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, "STR", {})) return;
   UstawienieBledu(BladNiepoprawnaOdpowiedz);
   if (!GetFieldFromSectionByDSC(TF_RamkaOdebrana.data_section, 'K', 1, 1, &PoleK)) return;
-  WyczyszczenieBleduRaportu();
+  WyczyszczenieBleduZRozszerzeniem();
   bool zlaStawka = false;
   for (uint8_t i = 1; i <= LiczbaStawek; ++i) {
     const char litera = static_cast<char>('A' + i - 1);
@@ -174,7 +175,7 @@ void StawkiTervoSTX() {
     if (ile == 0) continue;
     if (ile != 1 || !GetSubfieldFromFieldByDSC(PoleK, litera, 1, 1, &Stawka) ||
         !FrameStringContainsPriceOrAmount(&Stawka, GlobalPricePrecision, GetPrecision(2))) {
-      WyczyszczenieBleduRaportu();
+      WyczyszczenieBleduZRozszerzeniem();
       zlaStawka = true;
       continue;
     }
@@ -195,7 +196,7 @@ void OdczytSumTowarowZZakresu() {
       PrzejscieTervoESC(najnizszy, najwyzszy);
   }
   // A PLU beyond those the register can hold: the read is over.
-  if (NumerBledu == BladOdrzuconegoNrPLU) WyczyszczenieBleduRaportu();
+  if (NumerBledu == BladOdrzuconegoNrPLU) WyczyszczenieBleduZRozszerzeniem();
 }
 
 void OdczytSumTowarowZPlikuWejsciowego() {
@@ -209,12 +210,12 @@ void OdczytSumTowarowZPlikuWejsciowego() {
     if (!NapisZawieraDana(linia.Widok(), 1, pole)) return;
     if (TervoSTX()) {
       // The PLU goes to the register as written: the register decides.
-      WyczyszczenieBleduRaportu();
+      WyczyszczenieBleduZRozszerzeniem();
       if (!SumyTowaruTervoSTX(pole.c_str(), 1, wynik, nullptr, nullptr)) return;
     } else {
       uint32_t plu = 0;
       if (!PoprawnaLiczbaTypuWord(pole.Widok(), &plu)) return;
-      WyczyszczenieBleduRaportu();
+      WyczyszczenieBleduZRozszerzeniem();
       if (!SumyTowaruTervoESC(plu)) return;
       wynik = LiniaSumTervoESC(plu);
     }
@@ -255,5 +256,5 @@ void OdczytObrotuDlaSprzedawcow(uint8_t rodzaj) {
     if (!ZapisanoLinieWyjscia(linia)) return;
   }
   // The register has no seller n: the read is over.
-  if (NumerBledu == BladKoncaSprzedawcow) WyczyszczenieBleduRaportu();
+  if (NumerBledu == BladKoncaSprzedawcow) WyczyszczenieBleduZRozszerzeniem();
 }

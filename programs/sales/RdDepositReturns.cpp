@@ -9,7 +9,7 @@
 #include "link/parametr.h"
 #include "programs/program.h"
 #include "programs/sales/sprzedaz.h"
-#include "programs/sales/urzadzenie.h"
+#include "programs/wyjscie.h"
 
 namespace {
 

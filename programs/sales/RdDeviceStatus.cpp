@@ -12,7 +12,8 @@
 #include "link/tervostx.h"
 #include "link/typkasy.h"
 #include "programs/program.h"
-#include "programs/sales/urzadzenie.h"
+#include "programs/stx.h"
+#include "programs/wyjscie.h"
 
 namespace {
 

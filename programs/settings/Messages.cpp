@@ -13,10 +13,10 @@
 #include "frame/skladnia.h"
 #include "frame/xorpro.h"
 #include "link/sekwencj.h"
-#include "programs/cashiers/kasjerzy.h"
 #include "programs/petle.h"
+#include "programs/pola.h"
 #include "programs/program.h"
-#include "programs/sales/urzadzenie.h"
+#include "programs/wyjscie.h"
 #include "programs/settings/ustawienia.h"
 
 namespace {

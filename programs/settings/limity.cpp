@@ -17,9 +17,9 @@
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
 #include "link/typkasy.h"
-#include "programs/cashiers/kasjerzy.h"
 #include "programs/petle.h"
 #include "programs/settings/ustawienia.h"
+#include "programs/wyjscie.h"
 #include "programs/zadania.h"
 #include "programs/stx.h"
 

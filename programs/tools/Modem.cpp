@@ -15,7 +15,7 @@
 #include "link/sekwencj.h"
 #include "link/transpro.h"
 #include "programs/program.h"
-#include "programs/sales/urzadzenie.h"
+#include "programs/wyjscie.h"
 #include "programs/tools/narzedzia.h"
 
 namespace {
