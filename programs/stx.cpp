@@ -3,6 +3,7 @@
 
 #include "frame/bledy.h"
 #include "frame/napis.h"
+#include "link/rodzaje.h"
 #include "programs/wyjscie.h"
 
 void WartoscPolaRamki(std::string_view tekst, char litera, uint8_t pole, TFraMeString* cel) {
@@ -58,5 +59,14 @@ bool WartoscBitowa(const TFraMeString& pole, char litera, bool podpole, TFraMeSt
     UstawienieBledu(23);
     return false;
   }
+  return true;
+}
+
+uint32_t IlePolOdpowiedzi(char litera) { return LiczbaCzesciZLitera(TF_RamkaOdebrana.data_section, ZnakGS, litera); }
+
+bool OdmowaPrzypisanDlaKasyV37() {
+  constexpr uint8_t BladWersji = 25;
+  if (NumerBledu || !TervoSTX() || !KasaV37()) return NumerBledu != 0;
+  UstawienieBledu(BladWersji);
   return true;
 }

@@ -48,3 +48,9 @@ bool LiczbaWPoluOdpowiedzi(char litera, TFraMeString* cel);
 bool OdmowaPola(char litera);
 // A value 0 or 1 of a sub-field (or field) by letter; error 23 otherwise.
 bool WartoscBitowa(const TFraMeString& pole, char litera, bool podpole, TFraMeString* cel);
+// How many fields of the last answer carry this letter.
+uint32_t IlePolOdpowiedzi(char litera);
+
+// Under TervoSTX a register of the V37 family takes no key assignments:
+// error 25 (true).  True as well when an error is set already.
+bool OdmowaPrzypisanDlaKasyV37();

@@ -79,12 +79,6 @@ bool OdmowaDlaKasyTundo() {
   return true;
 }
 
-bool OdmowaPrzypisanDlaKasyV37() {
-  if (NumerBledu || TypProtokoluTransmisji != 2 || !KasaV37()) return NumerBledu != 0;
-  UstawienieBledu(BladWersji);
-  return true;
-}
-
 RodzajKlawiatury RodzajKlawiaturyKasy() {
   RodzajKlawiatury rk;
   rk.Wegierska = KasaWegierska();

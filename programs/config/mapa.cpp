@@ -13,6 +13,7 @@
 #include "programs/config/klawisze.h"
 #include "programs/petle.h"
 #include "programs/pola.h"
+#include "programs/stx.h"
 #include "frame/skladnia.h"
 
 namespace {

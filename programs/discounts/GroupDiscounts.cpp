@@ -14,6 +14,7 @@
 #include "programs/discounts/rabaty.h"
 #include "programs/petle.h"
 #include "programs/program.h"
+#include "programs/stx.h"
 #include "programs/wyjscie.h"
 
 namespace {

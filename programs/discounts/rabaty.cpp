@@ -59,8 +59,6 @@ bool FlagaZOdpowiedzi(char litera, uint8_t* flaga) {
 
 }  // namespace
 
-uint32_t IlePolOdpowiedzi(char litera) { return LiczbaCzesciZLitera(TF_RamkaOdebrana.data_section, ZnakGS, litera); }
-
 bool ProcentZOdpowiedzi(char litera, Napis& procent) {
   TFraMeString p;
   if (!GetFieldFromSectionByDSC(TF_RamkaOdebrana.data_section, litera, 1, 1, &p) || !FrameStringContainsPercent(&p)) {

@@ -47,8 +47,6 @@ struct GrupaSTX {
 };
 // Sends "YDR" with I = n.  `tylkoNazwa`: c, d, t, u are not looked at.
 bool OdczytanoGrupeSTX(uint32_t n, GrupaSTX* grupa, bool tylkoNazwa = false);
-// The answer's field c, once (0: absent; more than once: error 23).
-uint32_t IlePolOdpowiedzi(char litera);
 // Field `litera` of the answer, once, checked by FrameStringContainsPercent,
 // into `procent`; error 23 otherwise.
 bool ProcentZOdpowiedzi(char litera, Napis& procent);

@@ -5,7 +5,6 @@
 
 #include "frame/bledy.h"
 #include "link/tervostx.h"
-#include "programs/config/klawisze.h"
 #include "programs/discounts/rabaty.h"
 #include "programs/petle.h"
 #include "programs/program.h"

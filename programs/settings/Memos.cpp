@@ -9,7 +9,6 @@
 #include "frame/bledy.h"
 #include "frame/skladnia.h"
 #include "link/tervostx.h"
-#include "programs/config/klawisze.h"
 #include "programs/discounts/rabaty.h"
 #include "programs/petle.h"
 #include "programs/program.h"
