@@ -14,7 +14,6 @@
 #include "link/parametr.h"
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
-#include "programs/goods/towarowe.h"
 #include "programs/petle.h"
 #include "programs/reports/raporty.h"
 #include "programs/sales/sprzedaz.h"
