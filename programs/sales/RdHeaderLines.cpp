@@ -11,6 +11,7 @@
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
 #include "link/typkasy.h"
+#include "programs/petle.h"
 #include "programs/program.h"
 #include "programs/stx.h"
 #include "programs/wyjscie.h"
@@ -25,12 +26,6 @@ constexpr int ZnakowWOdpowiedzi = 40;
 constexpr uint8_t DlugoscLiniiGlotEJ = 40;
 constexpr int NajwyzszyNumerLinii = 255;
 constexpr int LiniiOnline = 8;
-
-void WyczyszczenieStanuBledu() {
-  NumerBledu = 0;
-  NumerBleduRozszerzonego = 0;
-  DodatkowyNapisDlaBleduRozszerzonego.Wyczysc();
-}
 
 // One "yHR" request with one field; true with the answer in the shared
 // record.
@@ -71,7 +66,7 @@ void LinieOnline() {
     Napis linia(numer);
     DolaczPole(linia, b.Widok());
     if (!DolaczonoCDE(linia, pole)) return;
-    WyczyszczenieStanuBledu();
+    WyczyszczenieBleduZRozszerzeniem();
     if (!ZapisanoLinieWyjscia(linia)) return;
   }
 
@@ -110,7 +105,7 @@ void LinieOnline() {
   }
   DolaczPole(l12, t.Widok());
   if (!DolaczonoCDE(l12, pc)) return;
-  WyczyszczenieStanuBledu();
+  WyczyszczenieBleduZRozszerzeniem();
   if (!ZapisanoLinieWyjscia(l10) || !ZapisanoLinieWyjscia(l11) || !ZapisanoLinieWyjscia(l12)) return;
 
   TFraMeString x;
@@ -125,7 +120,7 @@ void LinieOnline() {
   t.Dolacz(nip.Widok());
   DolaczPole(l13, t.Widok());
   if (!DolaczonoCDE(l13, px)) return;
-  WyczyszczenieStanuBledu();
+  WyczyszczenieBleduZRozszerzeniem();
   ZapisanoLinieWyjscia(l13);
 }
 
@@ -136,7 +131,7 @@ void LinieTervoSTX() {
     TFraMeString a;
     CStringToFrameString(numer, 'A', &a);
     if (!WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, "YHR", {&a})) {
-      if (OdmowaPola('A')) WyczyszczenieStanuBledu();
+      if (OdmowaPola('A')) WyczyszczenieBleduZRozszerzeniem();
       return;
     }
     UstawienieBledu(23);
@@ -149,7 +144,7 @@ void LinieTervoSTX() {
       if (!WartoscBitowa(TF_RamkaOdebrana.data_section, litera, false, &v)) return;
       DolaczPole(linia, v.Widok());
     }
-    WyczyszczenieStanuBledu();
+    WyczyszczenieBleduZRozszerzeniem();
     if (!ZapisanoLinieWyjscia(linia)) return;
   }
 }
@@ -174,7 +169,7 @@ void LinieTervoESC() {
       DolaczPole(linia, tekst.Widok());
       DolaczPole(linia, "?");
       if (drugiBit) DolaczPole(linia, "?");
-      WyczyszczenieStanuBledu();
+      WyczyszczenieBleduZRozszerzeniem();
     } else {
       const uint8_t atrybut = BajtyOdebrane[1];
       for (int k = 0; k < dlugosc && k < ZnakowWOdpowiedzi; ++k)
