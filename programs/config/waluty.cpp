@@ -15,7 +15,7 @@
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
 #include "link/typkasy.h"
-#include "programs/config/konfiguracja.h"
+#include "programs/config/waluty.h"
 #include "programs/petle.h"
 #include "programs/wyjscie.h"
 #include "programs/stx.h"
