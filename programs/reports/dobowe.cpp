@@ -11,7 +11,7 @@
 #include "frame/sysproc.h"
 #include "link/tervostx.h"
 #include "programs/petle.h"
-#include "programs/reports/raporty.h"
+#include "programs/reports/liczby.h"
 #include "programs/wyjscie.h"
 #include "services/towary.h"
 

@@ -1,4 +1,5 @@
 // Fiscal-memory records, hourly reports and device counters.
+#include "programs/reports/liczby.h"
 #include "programs/reports/liczniki.h"
 
 #include <cstdint>
@@ -17,7 +18,6 @@
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
 #include "programs/petle.h"
-#include "programs/reports/raporty.h"
 #include "programs/wyjscie.h"
 #include "programs/stx.h"
 #include "services/article.h"

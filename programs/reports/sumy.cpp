@@ -1,4 +1,5 @@
 // Sales totals of a register per goods, per tax rate and per seller.
+#include "programs/reports/liczby.h"
 #include "programs/reports/sumy.h"
 
 #include <cstdio>
@@ -15,7 +16,6 @@
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
 #include "programs/petle.h"
-#include "programs/reports/raporty.h"
 #include "programs/sales/sprzedaz.h"
 #include "programs/wyjscie.h"
 #include "programs/stx.h"

@@ -11,7 +11,6 @@
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
 #include "programs/petle.h"
-#include "programs/reports/raporty.h"
 #include "programs/wyjscie.h"
 
 namespace {

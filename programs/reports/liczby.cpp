@@ -1,5 +1,5 @@
-// What the report programs share.
-#include "programs/reports/raporty.h"
+// The numbers of TervoSTX answers as the report programs check them.
+#include "programs/reports/liczby.h"
 
 #include <cstdio>
 

@@ -1,5 +1,5 @@
-// What the report programs share: the checks of numbers that a TervoSTX
-// answer carries.
+// The numbers of TervoSTX answers as the report programs check them: a
+// whole unsigned 32-bit number and a signed decimal of up to 64 bits.
 #pragma once
 
 #include <cstdint>
