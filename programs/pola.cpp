@@ -8,6 +8,11 @@ bool PoleBajtu(std::string_view linia, uint32_t k, uint8_t* wartosc) {
   return NapisZawieraDana(linia, k, pole) && PoprawnaLiczbaTypuByte(pole.Widok(), wartosc);
 }
 
+bool PoleSlowo(std::string_view linia, uint32_t k, uint32_t* wartosc) {
+  Napis pole;
+  return NapisZawieraDana(linia, k, pole) && PoprawnaLiczbaTypuWord(pole.Widok(), wartosc);
+}
+
 bool PoleBitu(std::string_view linia, uint32_t k, uint8_t* bit) {
   Napis pole;
   return NapisZawieraDana(linia, k, pole) && PoprawnaLiczbaTypuBoolean(pole.Widok(), bit);

@@ -12,6 +12,8 @@
 
 // 0..255.
 bool PoleBajtu(std::string_view linia, uint32_t k, uint8_t* wartosc);
+// 0..65535.
+bool PoleSlowo(std::string_view linia, uint32_t k, uint32_t* wartosc);
 // A bit: 0 or 1, or (any case) "Y" or "T" for 1 and "N" for 0.
 bool PoleBitu(std::string_view linia, uint32_t k, uint8_t* bit);
 inline bool PoleBitu(const Wiersz& w, uint32_t k, uint8_t* bit) { return PoleBitu(w.Linia.Widok(), k, bit); }

@@ -37,11 +37,6 @@ void KwotaDoRekordu(uint64_t v, uint8_t* d) {
   for (int i = 3; i <= 7; ++i, v >>= 8) d[i] = static_cast<uint8_t>(v & 0xFF);
 }
 
-bool PoleSlowo(std::string_view linia, uint32_t k, uint32_t* v) {
-  Napis p;
-  return NapisZawieraDana(linia, k, p) && PoprawnaLiczbaTypuWord(p.Widok(), v);
-}
-
 // Ends the line with 11 (the field last looked at is named).
 bool Zly() {
   UstawienieBledu(BladFormatu);
