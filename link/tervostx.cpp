@@ -223,7 +223,7 @@ std::string_view PierwszePole(std::string_view sekcja) {
 // bytes as spaces, so that it can stand in a line of the report.
 void TekstDoStanuBledu(std::string_view t, Napis& cel) {
   cel.Ustaw(t);
-  ZastapienieZnakowSterujacych(cel);
+  OczyszczenieTekstuZUrzadzenia(cel);
 }
 
 // The PLU that the further text of result code 104 or 105 names.
@@ -252,7 +252,7 @@ void UstawKomunikatNaglowka(const char* pole, const TFraMeString& wartosc) {
   t.Dolacz("->\"");
   t.Dolacz(wartosc.Widok());
   t.Dolacz("\"");
-  ZastapienieZnakowSterujacych(t);
+  OczyszczenieTekstuZUrzadzenia(t);
   DodatkowyNapisDlaBleduRozszerzonego = t;
 }
 
@@ -645,7 +645,7 @@ uint8_t SprawdzenieIRozbiorRamki(const uint8_t* b, std::size_t n, TFraMe* cel, b
     t.Dolacz("\" > TervoSTX:frame_from_dev->header->max_frame_no->\"");
     t.Dolacz(cel->max_frame_no.Widok());
     t.Dolacz("\"");
-    ZastapienieZnakowSterujacych(t);
+    OczyszczenieTekstuZUrzadzenia(t);
     DodatkowyNapisDlaBleduRozszerzonego = t;
     return NumerBledu;
   }
@@ -935,15 +935,27 @@ void FrameStringTrimLeftZeros(TFraMeString* s) { FrameStringTrimLeft(s, '0'); }
 
 // ---- Number checks.
 
-bool FrameStringContainsIntNumber(TFraMeString* s, uint32_t domyslna, bool pustaDozwolona) {
+namespace {
+
+bool LiczbaWPolu(TFraMeString* s, uint32_t domyslna, bool pustaDozwolona, bool (*czytanie)(std::string_view, uint32_t*)) {
   if (s->length == 0 && pustaDozwolona) {
     s->value = domyslna;
     return true;
   }
   uint32_t v = 0;
-  if (!LiczbaZeZnakiem(s->Widok(), &v)) return false;
+  if (!czytanie(s->Widok(), &v)) return false;
   s->value = v;
   return true;
+}
+
+}  // namespace
+
+bool FrameStringContainsIntNumber(TFraMeString* s, uint32_t domyslna, bool pustaDozwolona) {
+  return LiczbaWPolu(s, domyslna, pustaDozwolona, LiczbaBezZnaku);
+}
+
+bool FrameStringContainsSignedIntNumber(TFraMeString* s, uint32_t domyslna, bool pustaDozwolona) {
+  return LiczbaWPolu(s, domyslna, pustaDozwolona, LiczbaZeZnakiem);
 }
 
 bool FrameStringContainsIntNumberFromSpecifiedRange(TFraMeString* s, uint32_t najnizsza, uint32_t najwyzsza,
@@ -953,7 +965,7 @@ bool FrameStringContainsIntNumberFromSpecifiedRange(TFraMeString* s, uint32_t na
     return true;
   }
   uint32_t v = 0;
-  if (!LiczbaZeZnakiem(s->Widok(), &v) || v < najnizsza || v > najwyzsza) return false;
+  if (!LiczbaBezZnaku(s->Widok(), &v) || v < najnizsza || v > najwyzsza) return false;
   s->value = v;
   return true;
 }

@@ -81,15 +81,37 @@ enum class Pole : uint8_t {
   Tekst,  // any text
 };
 
+// The typed fields whose numbers a line keeps; every typed field is checked,
+// whatever its position.
 inline constexpr std::size_t NajwiecejPolWiersza = 8;
 
 // One data line that passed its checks.
 struct Wiersz {
   Napis Linia;                                  // the line without its "$"
-  uint32_t Liczby[NajwiecejPolWiersza + 1]{};   // field k's number at [k] (numeric kinds)
+  uint32_t Liczby[NajwiecejPolWiersza + 1]{};   // field k's number at [k] (numeric kinds, k up to 8)
   uint32_t Najnizszy = 0, Najwyzszy = 0;        // the occupied range, when asked first
   // Field k, present and not empty, into `cel`.
   bool PoleTekstowe(uint32_t k, Napis& cel) const;
+};
+
+// What a line that fails does to the run.
+enum class PorazkaLinii : uint8_t {
+  // A line that fails its checks ends the run with 11, nothing of it sent;
+  // a refusal is judged by the rules.
+  KonczyPrace,
+  // Every line is handled, and the first refusal the rules passed over
+  // comes back at the end of the input (with its extended number, text and
+  // the report's line and field) when no other error ended the run: no
+  // refused line reads as success.  A line that fails its checks still ends
+  // the run.
+  PierwszaOdmowaNaKoniec,
+  // As PierwszaOdmowaNaKoniec, and a line that fails its checks, or whose
+  // text the frame builder refuses (11, nothing of it sent), fails alone:
+  // the loop goes on with the next line and its 11 comes back at the end
+  // like a refusal.  (Passing bad lines over without bringing the first
+  // failure back would end a malformed input with success: there is no
+  // such mode.)
+  KazdaLiniaPierwszaPorazkaNaKoniec,
 };
 
 struct OpisPetli {
@@ -107,18 +129,10 @@ struct OpisPetli {
   // data line nor a malformed one before the first; 0: 10 for none, 11
   // after a malformed line.
   uint8_t BladBezPierwszejLinii = 0;
-  // Every line is handled, and the first refusal the rules passed over
-  // comes back at the end of the input (with its extended number, text and
-  // the report's line and field) when no other error ended the run: no
-  // refused line reads as success.
-  bool PierwszaOdmowaNaKoniec = false;
+  PorazkaLinii Porazka = PorazkaLinii::KonczyPrace;
   // The most data lines read (the positional writers); the lines after them
   // are never read.  0: every line.
   uint32_t Najwiecej = 0;
-  // A line that fails its checks is not sent and the loop goes on with the
-  // next line, as after a refusal passed over; with PierwszaOdmowaNaKoniec
-  // its 11 is a failure that comes back at the end like a refusal.
-  bool ZleLinieDalej = false;
 };
 
 // For each data line in order: error 11; the typed fields (and the further

@@ -75,7 +75,7 @@ void DefinicjaDoLinii(const uint8_t* d, Napis& linia) {
   linia.Dolacz('\t');
   // The text is at most its six bytes, whatever the length byte says.
   const std::size_t dlugosc = d[1] < BajtowTekstu ? d[1] : BajtowTekstu;
-  DolaczenieTekstuUrzadzenia(linia, {reinterpret_cast<const char*>(&d[2]), dlugosc});
+  DolaczenieTekstuUrzadzeniaDoLinii(linia, {reinterpret_cast<const char*>(&d[2]), dlugosc});
   for (std::size_t k = 2 + BajtowTekstu; k < BajtowDefinicji; ++k) {
     linia.Dolacz('\t');
     DolaczenieLiczby(linia, d[k]);
@@ -130,7 +130,7 @@ bool LiczbaZOdpowiedzi(char litera, uint32_t hi, uint32_t* v) {
 // 0 (5.0 and 5.00 give 5), a remaining point as a comma (5.05 gives 5,05).
 void WartoscSTXDoLinii(std::string_view t, Napis& linia) {
   Napis w;
-  DolaczenieTekstuUrzadzenia(w, t);
+  DolaczenieTekstuUrzadzeniaDoLinii(w, t);
   const auto kropka = w.Widok().find('.');
   if (kropka != std::string_view::npos && w.Widok().find_first_not_of('0', kropka + 1) == std::string_view::npos)
     w.Skroc(kropka);
@@ -160,7 +160,7 @@ bool OdczytanoKarteSTX(uint32_t p, bool zPozycja, Napis& linia) {
   // The text as received (its control bytes as spaces, zero bytes left
   // out), its length the length written.
   Napis tekst;
-  DolaczenieTekstuUrzadzenia(tekst, c.Widok());
+  DolaczenieTekstuUrzadzeniaDoLinii(tekst, c.Widok());
   if (zPozycja) {
     DolaczenieNumeru(linia, p);
     linia.Dolacz('\t');

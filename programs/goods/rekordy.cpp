@@ -46,10 +46,8 @@ void DolaczeniePola(const PoleRekordu& p, const uint8_t* obraz, Napis& linia) {
       return;
     }
     case RodzajPola::Tekst: {
-      char t[256];
-      std::memcpy(t, obraz + p.Od, p.Szerokosc);
-      OczyszczenieTekstuZUrzadzenia(t, p.Szerokosc);
-      linia.Dolacz(std::string_view(t, p.Szerokosc));
+      DolaczenieTekstuUrzadzeniaDoLinii(linia, {reinterpret_cast<const char*>(obraz + p.Od), p.Szerokosc},
+                                        ZeroWTekscie::ZachowujeSzerokosc);
       return;
     }
     case RodzajPola::TekstBezZer:

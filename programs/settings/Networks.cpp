@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "frame/bledy.h"
+#include "frame/linie.h"
 #include "link/tervostx.h"
 #include "programs/cashiers/kasjerzy.h"
 #include "programs/discounts/rabaty.h"
@@ -94,8 +95,7 @@ OpisPetli KazdaLinia(bool (*sprawdzenie)(Wiersz&)) {
   return {.Reguly = KazdaOdmowaPominieta,
           .Sprawdzenie = sprawdzenie,
           .BladBezPierwszejLinii = BladFormatu,
-          .PierwszaOdmowaNaKoniec = true,
-          .ZleLinieDalej = true};
+          .Porazka = PorazkaLinii::KazdaLiniaPierwszaPorazkaNaKoniec};
 }
 
 }  // namespace
@@ -125,7 +125,7 @@ void Praca_RdNetworks() {
       return false;
     }
     Napis linia;
-    DolaczenieTekstuUrzadzenia(linia, pola[0].Widok());
+    DolaczenieTekstuUrzadzeniaDoLinii(linia, pola[0].Widok());
     if (pola[1].value == 1) {
       NumerBledu = 0;
       linia.Dolacz("\t1");
@@ -141,7 +141,7 @@ void Praca_RdNetworks() {
     linia.Dolacz("\t0");
     for (std::size_t i = 2; i < 7; ++i) {
       linia.Dolacz('\t');
-      DolaczenieTekstuUrzadzenia(linia, pola[i].Widok());
+      DolaczenieTekstuUrzadzeniaDoLinii(linia, pola[i].Widok());
     }
     odlozona.Odloz(linia);
     return true;

@@ -246,7 +246,7 @@ TEST_F(Petle, PetlaPoLiniachPrzezZleLinieDoPierwszegoBledu) {
     pliki.Wejscie(p.linie);
     WyczyszczenieBleduZRozszerzeniem();
     std::vector<uint32_t> kroki;
-    PetlaPoLiniach({.Pola = pola, .Reguly = kazda, .PierwszaOdmowaNaKoniec = true, .ZleLinieDalej = true},
+    PetlaPoLiniach({.Pola = pola, .Reguly = kazda, .Porazka = PorazkaLinii::KazdaLiniaPierwszaPorazkaNaKoniec},
                    [&](const Wiersz& w) {
                      kroki.push_back(w.Liczby[1]);
                      if (w.Liczby[1] == 24 || w.Liczby[1] == 21) UstawienieBledu(static_cast<uint8_t>(w.Liczby[1]));
