@@ -14,7 +14,10 @@
 
 namespace {
 
+using sales_shop::Dane;
+using sales_shop::LiniaBleduWejscia;
 using sales_shop::OdPc;
+using sales_shop::Wymiany;
 using tervo::harness::RunResult;
 using tervo::harness::Shop;
 using tervo::harness::Simulator;
@@ -120,6 +123,171 @@ TEST(TekstUrzadzenia, KazdyCzytnikZachowujeLinieIPola) {
     EXPECT_EQ(danych, c.Linii) << s.Read("WY.TXT");
     EXPECT_TRUE(tekst) << s.Read("WY.TXT");
   }
+}
+
+// ---- Signs and values beyond the field in the writers' unsigned fields ----------
+
+RunResult Uruchom(Shop& s, const std::string& program, const std::vector<std::string>& dane) {
+  s.WriteInput("WE.TXT", "1", dane);
+  return s.Run(program, {"WE.TXT"});
+}
+
+struct Pisarz {
+  const char* Program;
+  std::string Fixture;
+  const char* Zapis;  // the exchange that writes (never made)
+  std::vector<std::string> Linie;  // each alone is error 11
+};
+
+TEST(LiczbyBezZnaku, ZnakIZaDuzaWartoscToBlad11) {
+  const std::string klawisze = ProfilSTX("[stx_keynums]\n100 A123\\x1EB1\\x1EC0\\x1ED0\n101 E7\n");
+  const std::string dev = ProfilSTX();
+  const std::string siedem = "\t1\t1\t1\t1\t1\t1\tT";
+  const Pisarz pisarze[] = {
+      {"WrKeyDefs", klawisze, "stx yKW",
+       {"033\t-0", "034\t-4294967295\t55\t0\t0\t0", "033\t+1\t5\t0\t0\t0", "033\t4294967297\t5\t0\t0\t0",
+        "256\t1\t5\t0\t0\t0", "-33\t0"}},
+      {"WrSerialDevs", dev, "stx YQW",
+       {"A\t-1" + siedem, "A\t-0" + siedem, "A\t+1" + siedem, "A\t4294967296" + siedem,
+        "A\t1\t1\t1\t1\t1\t1\t-4294967295\tT"}},
+      {"WrMemos", dev, "stx YJW", {"-1\ttekst", "-0\ttekst", "+1\ttekst", "256\ttekst", "1\ttekst\t-1",
+                                   "1\ttekst\t4294967296"}},
+      {"WrShortcuts", dev, "stx YJW", {"-1\ttekst", "-0\ttekst", "256\ttekst", "1\ttekst\t-0"}},
+      {"WrNetworks", dev, "stx YWW", {"N\t-0", "N\t-1", "N\t+1", "N\t2", "N\t4294967297"}},
+      {"WrGroups", ProfilESC(116, "group_max 255\n"), "esc C6", {"-1\tNAZWA", "-0\tNAZWA", "256\tNAZWA"}},
+  };
+  for (const auto& p : pisarze)
+    for (const auto& l : p.Linie) {
+      SCOPED_TRACE(std::string(p.Program) + " " + l);
+      Shop s;
+      auto& d = Podlacz(s, p.Fixture);
+      EXPECT_EQ(Uruchom(s, p.Program, {l}).status, 11) << s.Report();
+      d.Stop();
+      EXPECT_EQ(Wymiany(d, p.Zapis), 0) << d.Exchanges();
+    }
+}
+
+TEST(LiczbyBezZnaku, UjemnaOdpowiedzNieJestLiczbaBezZnaku) {
+  // A device's "-1" where the key map and the definitions hold an unsigned
+  // number gives no line for that key (the reader drops a bad answer per
+  // key); 4294967295 written as -1 by the serial-device table comes back.
+  Shop s;
+  Podlacz(s, ProfilSTX("[stx_keynums]\n100 A-1\\x1EB0\\x1EC0\\x1ED0\n101 F2\\x1EG-5\n"
+                       "[stx_serial]\njA\tk-1\tl2\tm3\tn4\to5\tp6\tq7\trT\n"));
+  for (const char* program : {"RdKeyMap", "RdKeyDefs"}) {
+    SCOPED_TRACE(program);
+    s.WriteInput("WE.TXT", "1");
+    ASSERT_EQ(s.Run(program, {"WE.TXT", "WY.TXT"}).status, 0) << s.Report();
+    for (const auto& l : Dane(s.Read("WY.TXT"))) EXPECT_EQ(l.find("4294967295"), std::string::npos) << l;
+  }
+  s.WriteInput("WE.TXT", "1");
+  ASSERT_EQ(s.Run("RdSerialDevs", {"WE.TXT", "WY.TXT"}).status, 0) << s.Report();
+  EXPECT_EQ(Dane(s.Read("WY.TXT")), std::vector<std::string>{"A\t4294967295\t2\t3\t4\t5\t6\t7\tT"});
+}
+
+// ---- Key definitions: a code without a key number is passed over ---------------
+
+TEST(KluczBezNumeru, PominietyPrzedTypem) {
+  Shop s;
+  auto& d = Podlacz(s, ProfilSTX("[stx_keynums]\n100 A123\\x1EB1\\x1EC0\\x1ED0\n101 E7\n102 E1\n"));
+  // Code 10 has no key number; code 35 (key 102) is written.
+  EXPECT_EQ(Uruchom(s, "WrKeyDefs", {"010", "035\t2\t9"}).status, 0) << s.Report();
+  // A code with a key number still needs its type.
+  EXPECT_EQ(Uruchom(s, "WrKeyDefs", {"034"}).status, 11) << s.Report();
+  EXPECT_EQ(LiniaBleduWejscia(s).substr(0, 4), "4\t2\t");
+  d.Stop();
+  EXPECT_EQ(Wymiany(d, "stx yKW"), 1);
+  EXPECT_NE(d.StateText().find("102 E9"), std::string::npos) << d.StateText();
+}
+
+// ---- Networks: a line the frame builder refuses fails alone ---------------------
+
+TEST(SieciKazdaLinia, LiniaZBajtemSterujacymNieKonczyPracy) {
+  struct Przypadek {
+    const char* Opis;
+    std::string Program, Skrypt;
+    std::vector<std::string> We;
+    int Blad;
+    int Wysylek;
+    std::string Raport;  // the start of report line 10: the first failing line, its field
+  };
+  const std::vector<Przypadek> przypadki = {
+      {"a control byte, then a good line", "WrNetworks", "", {"Siec1\t0\t10.0.\x02" "0.1\t10.0.0.2", "Siec2\t1"}, 11, 1,
+       "4\t3\t$Siec1"},
+      {"refused, a control byte, a good line", "WrNetworks", "stx=YWW/1 refuse 7 A\n",
+       {"Siec1\t1", "Siec2\t0\t10.0.\x02" "0.1\t10.0.0.2", "Siec3\t1"}, 236, 2, "4\t"},
+      {"deleter: a control byte, then a good line", "DelNetworks", "", {"A\x1F" "B", "Siec3"}, 11, 1, "4\t1\t$A"},
+      {"a time-out after a control byte ends the run", "WrNetworks", "stx=YWW/1 silent\n",
+       {"Siec1\t0\t10.0.\x02" "0.1\t10.0.0.2", "Siec2\t1", "Siec3\t1"}, 0, 1, ""},
+  };
+  for (const auto& p : przypadki) {
+    SCOPED_TRACE(p.Opis);
+    Shop s;
+    auto& d = Podlacz(s, ProfilSTX(), p.Skrypt);
+    const int blad = Uruchom(s, p.Program, p.We).status;
+    if (p.Blad != 0) {
+      EXPECT_EQ(blad, p.Blad) << s.Report();
+    } else {
+      EXPECT_NE(blad, 0) << "a transport failure ends the run";
+      EXPECT_NE(blad, 11) << s.Report();
+    }
+    d.Stop();
+    EXPECT_EQ(Wymiany(d, p.Program == "WrNetworks" ? "stx YWW" : "stx YWD"), p.Wysylek);
+    EXPECT_EQ(LiniaBleduWejscia(s).substr(0, p.Raport.size()), p.Raport) << s.Report();
+  }
+}
+
+// ---- Messages: a restart counts the file as it stands ---------------------------
+
+std::string Wiadomosci(int n) {
+  std::string t = "[messages]\n";
+  for (int k = 1; k <= n; ++k) {
+    char r[40];
+    std::snprintf(r, sizeof r, "%02X 24 01 %02X 10 00 34 12 41 ", k % 256, k % 28 + 1);
+    t += r + std::string(240, static_cast<char>('A' + k % 26)) + "\n";
+  }
+  return t;
+}
+
+TEST(WiadomosciPoKonflikcie, LicznikiOpisujaPlik) {
+  for (const char* skrypt : {"esc=6C/5 exterr 6C04\n", "esc=6C/2 exterr 6C03\n", ""}) {
+    SCOPED_TRACE(skrypt);
+    Shop s;
+    auto& d = Podlacz(s, ProfilESC(116) + Wiadomosci(3), skrypt);
+    s.WriteServerConfig("SERWER.CFG", {.outLinesEvery = 1});
+    s.WriteInput("WE.TXT", "1");
+    ASSERT_EQ(s.Run("RdMessages", {"WE.TXT;WY.TXT;SERWER.CFG"}).status, 0) << s.Report();
+    d.Stop();
+    const auto wy = Dane(s.Read("WY.TXT"));
+    const auto linie = s.Lines("WY.TXT");
+    const auto raport = Dane(s.Report());
+    ASSERT_GE(raport.size(), 5u) << s.Report();
+    EXPECT_EQ(raport[2], std::to_string(wy.size())) << "output data lines";
+    EXPECT_EQ(raport[4], std::to_string(linie.size())) << "output lines";
+    // The server's last count of the written lines is the file's.
+    ASSERT_TRUE(s.Server().WaitFor('O', 3));
+    int ostatni = -1;
+    for (const auto& m : s.Server().Messages())
+      if (m.code == 'O') ostatni = m.value;
+    EXPECT_EQ(ostatni, static_cast<int>(wy.size()));
+  }
+}
+
+// ---- A request that does not fit names the field that does not fit --------------
+
+TEST(ZaDlugieZadanie, RaportWskazujePoleKtoreSieNieMiesci) {
+  Shop s;
+  auto& d = Podlacz(s, ProfilSTX());
+  // "YQW", GS, then j and 2,001 characters, seven numbers sent as
+  // -2147483648, and r with 2,001: 4,100 bytes; the text is the field
+  // that does not fit.
+  const std::string n = "2147483648";
+  const std::string linia = std::string(2001, 'N') + "\t" + n + "\t" + n + "\t" + n + "\t" + n + "\t" + n + "\t" + n +
+                            "\t" + n + "\t" + std::string(2001, 'T');
+  EXPECT_EQ(Uruchom(s, "WrSerialDevs", {linia}).status, 11) << s.Report();
+  EXPECT_EQ(LiniaBleduWejscia(s).substr(0, 4), "4\t9\t");
+  d.Stop();
+  EXPECT_EQ(Wymiany(d, "stx YQW"), 0);
 }
 
 }  // namespace
