@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <type_traits>
 
 #include "frame/napis.h"
 #include "link/sysseria.h"
@@ -122,7 +123,7 @@ struct OpisPetli {
   bool ZakresNajpierw = false;
   // A further check of the line after its typed fields (the error is 11
   // while it runs, so a field it takes is named in the report); false: 11.
-  bool (*Sprawdzenie)(Wiersz& w) = nullptr;
+  std::function<bool(Wiersz& w)> Sprawdzenie{};
   // Only the first data line is taken (the programs that set one record).
   bool TylkoPierwsza = false;
   // The error of an input that holds no good first data line: neither a
@@ -142,6 +143,21 @@ struct OpisPetli {
 // lines 10.  FormatPlikuZTowarami is 0 before the first line.
 using KrokWiersza = std::function<void(const Wiersz& w)>;
 void PetlaPoLiniach(const OpisPetli& opis, const KrokWiersza& krok);
+
+// The same loop where the check reads the line into a record of the
+// program's own: the step gets the record of the line it handles, so that
+// no value goes from the check to the step through a global and none is
+// parsed twice.  `opis.Sprawdzenie` is this check.
+template <typename Rekord>
+void PetlaPoLiniach(OpisPetli opis, bool (*sprawdzenie)(Wiersz& w, Rekord& r),
+                    const std::function<void(const Wiersz& w, const std::type_identity_t<Rekord>& r)>& krok) {
+  Rekord rekord{};
+  opis.Sprawdzenie = [&rekord, sprawdzenie](Wiersz& w) {
+    rekord = Rekord{};
+    return sprawdzenie(w, rekord);
+  };
+  PetlaPoLiniach(opis, [&rekord, &krok](const Wiersz& w) { krok(w, rekord); });
+}
 
 // ---- Counter walk.
 
