@@ -147,12 +147,13 @@ void PetlaPoLiniach(const OpisPetli& opis, const KrokWiersza& krok);
 // The same loop where the check reads the line into a record of the
 // program's own: the step gets the record of the line it handles, so that
 // no value goes from the check to the step through a global and none is
-// parsed twice.  `opis.Sprawdzenie` is this check.
+// parsed twice.  `opis.Sprawdzenie` is this check.  What the check keeps
+// from line to line (the file's own rules) is the caller's, in the check.
 template <typename Rekord>
-void PetlaPoLiniach(OpisPetli opis, bool (*sprawdzenie)(Wiersz& w, Rekord& r),
+void PetlaPoLiniach(OpisPetli opis, const std::function<bool(Wiersz& w, std::type_identity_t<Rekord>& r)>& sprawdzenie,
                     const std::function<void(const Wiersz& w, const std::type_identity_t<Rekord>& r)>& krok) {
   Rekord rekord{};
-  opis.Sprawdzenie = [&rekord, sprawdzenie](Wiersz& w) {
+  opis.Sprawdzenie = [&rekord, &sprawdzenie](Wiersz& w) {
     rekord = Rekord{};
     return sprawdzenie(w, rekord);
   };
