@@ -5,6 +5,8 @@
 // with nothing sent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -70,14 +72,21 @@ std::vector<std::string> UruchomZKoncemLinii(Shop& s, const std::string& program
 
 std::size_t Pola(const std::string& l) { return static_cast<std::size_t>(std::count(l.begin(), l.end(), '\t')) + 1; }
 
+// The data lines' field counts, in order.
+std::vector<std::size_t> Uklad(const std::vector<std::string>& linie) {
+  std::vector<std::size_t> u;
+  for (const auto& l : linie)
+    if (!l.empty() && l[0] == '$') u.push_back(Pola(l));
+  return u;
+}
+
 struct Czytnik {
   const char* Program;
-  std::string Fixture;
-  std::size_t Linii;                        // data lines of the output
-  std::size_t Pol;                          // fields of each data line, but
-  std::map<std::string, std::size_t> Inne;  // those of the lines that begin so
-  std::string Tekst;                        // what a device text becomes
-  std::vector<std::string> Wejscie{};       // the input's data lines
+  std::function<std::string(const std::string& tekst)> Fixture;  // the device holding the text
+  std::string Tekst;                                              // what the device text becomes
+  std::vector<std::string> Wejscie{};                             // the input's data lines
+  std::string Zwykly = "x";                                       // a plain text of the same place
+  std::string Urzadzenia = T;                                     // the device text, when shorter
 };
 
 // A NUL adds nothing where the text may come back shorter, and keeps the
@@ -85,43 +94,65 @@ struct Czytnik {
 const std::string BezZera = "a b  cd\x1B" "e f";
 const std::string ZeZerem = "a b  c d\x1B" "e f";
 
+// Every reader that places device text into a line: the text with TAB,
+// CR LF, NUL, ESC and the printable line end gives the same lines, each
+// with the same fields, as a plain text in its place.
 TEST(TekstUrzadzenia, KazdyCzytnikZachowujeLinieIPola) {
-  const std::string klawisze =
-      "[stx_keynums]\n100 M1\\x1EN5\\x1EO" + T + "\n101 F2\\x1EG12,50" + T + "\n";
+  // "@" in the sections is the text; "%" the text of a key the reader sends
+  // back (without its NUL).
+  const auto wstaw = [](std::string f, const std::string& t) {
+    const std::string k = t == T ? K : "k" + t;  // (T is the only text with a NUL)
+    for (std::size_t p; (p = f.find('@')) != std::string::npos;) f.replace(p, 1, t);
+    for (std::size_t p; (p = f.find('%')) != std::string::npos;) f.replace(p, 1, k);
+    return f;
+  };
+  const auto stx = [&](std::string sekcje) {
+    return [=](const std::string& t) { return ProfilSTX(wstaw(sekcje, t)); };
+  };
+  const auto esc = [&](int typ, std::string sekcje) {
+    return [=](const std::string& t) { return ProfilESC(typ, wstaw(sekcje, t)); };
+  };
   const Czytnik czytniki[] = {
-      {"RdKeyDefs", ProfilSTX(klawisze), 224, 2, {{"$033", 5}, {"$034", 5}}, BezZera},
-      {"RdSerialDevs", ProfilSTX("[stx_serial]\nj" + K + "\tk1\tl2\tm3\tn4\to5\tp6\tq7\tr" + T + "\n"), 1, 9, {},
+      {"RdKeyDefs", stx("[stx_keynums]\n100 M1\\x1EN5\\x1EO@\n101 F2\\x1EG12,50@\n"), BezZera},
+      {"RdSerialDevs", stx("[stx_serial]\njA\tk1\tl2\tm3\tn4\to5\tp6\tq7\tr@\nj%\tk1\tl2\tm3\tn4\to5\tp6\tq7\trT\n"),
        BezZera},
-      {"RdMemos", ProfilSTX("[stx_notes]\ne1\tf" + K + "\tg3\n"), 1, 3, {}, BezZera, {"1"}},
-      {"RdShortcuts", ProfilSTX("[stx_shortcuts]\ne1\th" + K + "\n"), 1, 2, {}, BezZera, {"1"}},
-      {"RdNetworks", ProfilSTX("[stx_networks]\nA" + K + "\tB0\tC" + T + "\tD" + T + "\tE1\tF2\tG3\n"), 1, 7, {},
-       BezZera},
-      {"RdInvoiceCounters", ProfilSTX("[stx_invoice]\nA 1\nB 2\nC " + T + "\nD " + T + "\n"), 1, 4, {}, BezZera},
-      {"RdSetupOne", ProfilSTX("[stx_setup_XH]\nq " + T + "\n"), 2, 1, {}, ZeZerem},
-      {"RdSetupTwo", ProfilSTX("[stx_setup_YY]\nq " + T + "\n"), 2, 1, {}, ZeZerem},
-      {"RdGroups", ProfilESC(116, "group_max 1\n") + "[groups]\n1 n=" + T + "\n", 1, 2, {}, BezZera},
-      {"RdTares", ProfilESC(38) + "[tares]\n2 7 " + T + "\n", 63, 3, {}, ZeZerem},
+      {"RdMemos", stx("[stx_notes]\ne1\tf%\tg3\n"), BezZera, {"1"}},
+      {"RdShortcuts", stx("[stx_shortcuts]\ne1\th%\n"), BezZera, {"1"}},
+      {"RdNetworks", stx("[stx_networks]\nA%\tB0\tC@\tD@\tE1\tF2\tG3\nB%\tB1\n"), BezZera},
+      {"RdInvoiceCounters", stx("[stx_invoice]\nA 1\nB 2\nC @\nD @\n"), BezZera},
+      {"RdSetupOne", stx("[stx_setup_XH]\nq @\n"), ZeZerem},
+      {"RdSetupTwo", stx("[stx_setup_YY]\nq @\n"), ZeZerem},
+      {"RdSetupThree", stx("[stx_setup_YA]\nq @\n"), ZeZerem},
+      {"RdCashierDefs", stx("[cashiers]\n1 n=@ p=X\n"), BezZera},
+      {"RdBufferNames", stx("[buffer_names]\n1 @\n"), BezZera},
+      {"RdUnits", stx("stx_units 1\n[units]\n1 @\n"), "a \x1B", {}, "x", "a\\t\\x1B|"},
+      {"RdDailyReports", stx("[daily_reports]\n1 I=@\n"), ZeZerem, {"1\t1"}},
+      {"RdGroups", esc(116, "group_max 1\n[groups]\n1 n=@\n"), BezZera},
+      {"RdTares", esc(38, "[tares]\n2 7 @\n"), ZeZerem},
+      {"RdCashierDefs (TervoESC)", esc(116, "[cashiers]\n1 n=@ p=P f=0\n"), BezZera},
+      {"RdSellerNames", esc(116, "seller_max 1\n[sellers]\n1 @\n"), BezZera},
+      {"RdUnits (TervoESC)", esc(116, "[units]\n1 @\n"), "a \x1B ", {}, "x", "a\\t\\x1B|"},
   };
   for (const auto& c : czytniki) {
+    const std::string program = std::string(c.Program).substr(0, std::string(c.Program).find(' '));
     SCOPED_TRACE(c.Program);
-    Shop s;
-    Podlacz(s, c.Fixture);
-    RunResult r;
-    const auto linie = UruchomZKoncemLinii(s, c.Program, &r, c.Wejscie);
-    EXPECT_EQ(r.status, 0) << s.Report();
-    std::size_t danych = 0;
+    std::vector<std::string> wzor, linie;
+    for (const bool zwykly : {true, false}) {
+      Shop s;
+      Podlacz(s, c.Fixture(zwykly ? c.Zwykly : c.Urzadzenia));
+      RunResult r;
+      (zwykly ? wzor : linie) = UruchomZKoncemLinii(s, program, &r, c.Wejscie);
+      EXPECT_EQ(r.status, 0) << s.Report();
+    }
+    EXPECT_FALSE(Uklad(wzor).empty());
+    EXPECT_EQ(Uklad(linie), Uklad(wzor));
     bool tekst = false;
     for (const auto& l : linie) {
       EXPECT_TRUE(!l.empty() && (l[0] == '#' || l[0] == '$')) << "a line without its mark: " << l;
-      if (l.empty() || l[0] != '$') continue;
-      ++danych;
-      const auto inne = c.Inne.find(l.substr(0, l.find('\t')));
-      EXPECT_EQ(Pola(l), inne == c.Inne.end() ? c.Pol : inne->second) << l;
       EXPECT_EQ(l.find_first_of(std::string("\r\n\0", 3)), std::string::npos) << l;
       tekst = tekst || l.find(c.Tekst) != std::string::npos;
     }
-    EXPECT_EQ(danych, c.Linii) << s.Read("WY.TXT");
-    EXPECT_TRUE(tekst) << s.Read("WY.TXT");
+    EXPECT_TRUE(tekst) << "the text as it stands in the line";
   }
 }
 
