@@ -45,11 +45,8 @@ const std::string K = "a\\tb\\r\\ncd\\x1Be|f";
 // the input file written with it.
 std::vector<std::string> UruchomZKoncemLinii(Shop& s, const std::string& program, RunResult* wynik,
                                              const std::vector<std::string>& dane = {}) {
-  const std::string d = s.Dir().string() + "/";
-  std::string cfg = "$124\r\n";
-  for (const char* n : {"KONFIG.TXT", "RAPORT.TXT", "KOMENT.TXT", "MODKONF.TXT", "ECRTBUF.TXT"})
-    cfg += "$" + d + n + "\r\n";
-  for (int i = 7; i <= 13; ++i) cfg += "$0\r\n";
+  std::string cfg = s.Server().ConfigText(s.Dir(), {});
+  cfg.replace(0, cfg.find("\r\n"), "$124");
   s.Write("SERWER.CFG", cfg);
   std::string konfig = s.KonfigText();
   for (std::size_t p; (p = konfig.find("\r\n")) != std::string::npos;) konfig.replace(p, 2, "|");
@@ -68,6 +65,11 @@ std::vector<std::string> UruchomZKoncemLinii(Shop& s, const std::string& program
     a = e + 1;
   }
   return linie;
+}
+
+RunResult Uruchom(Shop& s, const std::string& program, const std::vector<std::string>& dane) {
+  s.WriteInput("WE.TXT", "1", dane);
+  return s.Run(program, {"WE.TXT"});
 }
 
 std::size_t Pola(const std::string& l) { return static_cast<std::size_t>(std::count(l.begin(), l.end(), '\t')) + 1; }
@@ -127,6 +129,9 @@ TEST(TekstUrzadzenia, KazdyCzytnikZachowujeLinieIPola) {
       {"RdBufferNames", stx("[buffer_names]\n1 @\n"), BezZera},
       {"RdUnits", stx("stx_units 1\n[units]\n1 @\n"), "a \x1B", {}, "x", "a\\t\\x1B|"},
       {"RdDailyReports", stx("[daily_reports]\n1 I=@\n"), ZeZerem, {"1\t1"}},
+      {"RdPayForms", stx("payform_count 1\n[payforms]\n1 n=@ X=2\n"), BezZera},
+      {"RdPayForms (TervoESC)", esc(116, "payform_count 1\n[payforms]\n1 n=@\n"), BezZera},
+      {"RdAllFooters", esc(37, "footer_count 1\n[footers]\n0 0 @\n"), ZeZerem},
       {"RdGroups", esc(116, "group_max 1\n[groups]\n1 n=@\n"), BezZera},
       {"RdTares", esc(38, "[tares]\n2 7 @\n"), ZeZerem},
       {"RdCashierDefs (TervoESC)", esc(116, "[cashiers]\n1 n=@ p=P f=0\n"), BezZera},
@@ -156,12 +161,19 @@ TEST(TekstUrzadzenia, KazdyCzytnikZachowujeLinieIPola) {
   }
 }
 
-// ---- Signs and values beyond the field in the writers' unsigned fields ----------
-
-RunResult Uruchom(Shop& s, const std::string& program, const std::vector<std::string>& dane) {
-  s.WriteInput("WE.TXT", "1", dane);
-  return s.Run(program, {"WE.TXT"});
+// The device's wording of a refusal in the report: the report keeps its
+// lines, ESC stays as the device sent it.
+TEST(TekstUrzadzenia, RaportZachowujeLinie) {
+  Shop s;
+  Podlacz(s, ProfilSTX("stx_error.7 " + T + "\n"), "stx=YWW/1 refuse 7 a|b\n");
+  EXPECT_EQ(Uruchom(s, "WrNetworks", {"M\t1"}).status, 236) << s.Report();
+  const auto raport = s.Lines("RAPORT.TXT");
+  EXPECT_EQ(raport.size(), 11u) << s.Report();
+  ASSERT_GE(raport.size(), 2u);
+  EXPECT_NE(raport[1].find("(a b  c d\x1B" "e|f)"), std::string::npos) << raport[1];
 }
+
+// ---- Signs and values beyond the field in the writers' unsigned fields ----------
 
 struct Pisarz {
   const char* Program;
