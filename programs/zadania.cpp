@@ -131,8 +131,8 @@ bool ZbudowanoPolaZadania(TabelaZadania tabela, const ZrodlaZadania& zrodla, TFr
 bool WykonanoZadanieZTabeli(const char* mnemonik, TabelaZadania tabela, const ZrodlaZadania& zrodla) {
   auto pola = std::make_unique<TFraMeString>();
   // The data section holds the mnemonic and a GS before the fields.
-  const std::size_t mnemonik_ = std::strlen(mnemonik) + 1;
-  const std::size_t miejsce = mnemonik_ < DlugoscTekstuTFraMeString ? DlugoscTekstuTFraMeString - mnemonik_ : 0;
+  const std::size_t przed = std::strlen(mnemonik) + 1;
+  const std::size_t miejsce = przed < DlugoscTekstuTFraMeString ? DlugoscTekstuTFraMeString - przed : 0;
   if (!ZbudowanoPolaZadania(tabela, zrodla, pola.get(), miejsce)) return false;
   return WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, mnemonik, {pola.get()});
 }

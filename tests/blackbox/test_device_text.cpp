@@ -198,6 +198,9 @@ TEST(LiczbyBezZnaku, ZnakIZaDuzaWartoscToBlad11) {
       {"WrShortcuts", dev, "stx YJW", {"-1\ttekst", "-0\ttekst", "256\ttekst", "1\ttekst\t-0"}},
       {"WrNetworks", dev, "stx YWW", {"N\t-0", "N\t-1", "N\t+1", "N\t2", "N\t4294967297"}},
       {"WrGroups", ProfilESC(116, "group_max 255\n"), "esc C6", {"-1\tNAZWA", "-0\tNAZWA", "256\tNAZWA"}},
+      {"DelKeyDefs", klawisze, "stx yKW", {"-33", "+33", "-0", "256"}},
+      {"DelKeyDefs", ProfilESC(116), "esc FA", {"-33", "+33", "256"}},
+      {"WrKeyDefs", ProfilESC(116), "esc FA", {"-33\t2\t1", "033\t-2\t1", "033\t2\t-1", "256\t2\t1"}},
   };
   for (const auto& p : pisarze)
     for (const auto& l : p.Linie) {
