@@ -219,8 +219,8 @@ std::string_view PierwszePole(std::string_view sekcja) {
   return sekcja.substr(0, k);
 }
 
-// A copy of the further text of an answer for the error state: its control
-// bytes as spaces, so that it can stand in a line of the report.
+// A copy of the further text of an answer for the error state: its
+// line-breaking bytes as spaces, so that it can stand in a line of the report.
 void TekstDoStanuBledu(std::string_view t, Napis& cel) {
   cel.Ustaw(t);
   OczyszczenieTekstuZUrzadzenia(cel);

@@ -157,8 +157,8 @@ bool OdczytanoKarteSTX(uint32_t p, bool zPozycja, Napis& linia) {
   for (std::size_t k = 0; k < WartosciSTX; ++k)
     if (!GetSubfieldFromFieldByDSC(h, static_cast<char>('a' + k), 1, 1, &wartosci[k])) return false;
   NumerBledu = 0;
-  // The text as received (its control bytes as spaces, zero bytes left
-  // out), its length the length written.
+  // The text as received (its line-breaking bytes as spaces, zero bytes
+  // left out), its length the length written.
   Napis tekst;
   DolaczenieTekstuUrzadzeniaDoLinii(tekst, c.Widok());
   if (zPozycja) {
