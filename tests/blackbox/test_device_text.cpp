@@ -132,6 +132,8 @@ TEST(TekstUrzadzenia, KazdyCzytnikZachowujeLinieIPola) {
       {"RdPayForms", stx("payform_count 1\n[payforms]\n1 n=@ X=2\n"), BezZera},
       {"RdPayForms (TervoESC)", esc(116, "payform_count 1\n[payforms]\n1 n=@\n"), BezZera},
       {"RdAllFooters", esc(37, "footer_count 1\n[footers]\n0 0 @\n"), ZeZerem},
+      {"RdExtraBarcodes", stx("[goods]\n[barcodes]\n7 @\n"), ZeZerem},
+      {"RdMainBarcodes", stx("[goods]\n7 n=A bt=@\n[barcodes]\n"), ZeZerem, {"7"}},
       {"RdGroups", esc(116, "group_max 1\n[groups]\n1 n=@\n"), BezZera},
       {"RdTares", esc(38, "[tares]\n2 7 @\n"), ZeZerem},
       {"RdCashierDefs (TervoESC)", esc(116, "[cashiers]\n1 n=@ p=P f=0\n"), BezZera},
