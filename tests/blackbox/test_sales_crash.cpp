@@ -8,7 +8,10 @@
 // against what the register handed over.  Each test prints its table of
 // kill points.  The faults of the file layer follow: locks, read errors,
 // torn pages, completion onto another file, awkward output names, many
-// registers at once.
+// registers at once; what may happen between a crash and its recovery
+// (another report directory's run on the output, a flag of NUL bytes, a
+// link moved on, a remount under another device number), a disk full for
+// the flag and the page at once, and the directory syncs of the commit.
 //
 // The one window that is accepted: the register has answered the request
 // for the next page (and so has given that page away) but the flag file
@@ -1512,11 +1515,12 @@ TEST(SprzedazUsterki, MiedzyZabiciemAOdtworzeniem) {
   std::fflush(stdout);
 }
 
-// A disk full both for the flag and for the page's append (the output on a
-// small file system of its own, the report directory on another): the
-// page the register has given away stays in a pair the next run
-// completes, the output is whole at once, and the report says so.
-TEST(SprzedazUsterki, PelnyDyskDlaFlagiIStrony) {
+// A disk full for the page's append (the output on a small file system of
+// its own, the report directory on another), and for the flag as well: the
+// output is whole again at once (no torn line for a tidy or the host to
+// read), the page the register has given away stays in a pair the next
+// run completes, and the report says so.
+TEST(SprzedazUsterki, PelnyDyskDlaStronyIFlagi) {
   if (const auto brak = StraceMissing(); !brak.empty()) GTEST_SKIP() << brak;
   // The length of the run's header lines, from a run on an empty buffer.
   std::size_t naglowek = 0;
@@ -1529,7 +1533,8 @@ TEST(SprzedazUsterki, PelnyDyskDlaFlagiIStrony) {
     ASSERT_EQ(m.Run("RdSales", {"WE.TXT", "maly/WY.TXT"}).status, 0) << m.Report();
     naglowek = m.Read("maly/WY.TXT").size() - StaryPlik().size();
   }
-  checks::ZWlasnymiMontowaniami([&] {
+  for (bool flagaTez : {false, true}) checks::ZWlasnymiMontowaniami([&] {
+    SCOPED_TRACE(flagaTez ? "no room for the flag either" : "no room for the page");
     Shop s;
     checks::MalyDysk dysk(s, "4k");
     ASSERT_TRUE(dysk.Gotowy()) << "tmpfs cannot be mounted here";
@@ -1543,13 +1548,22 @@ TEST(SprzedazUsterki, PelnyDyskDlaFlagiIStrony) {
     wy += std::string(cel - wy.size() - 2, ';') + "\r\n";
     s.Write("maly/WY.TXT", wy);
     const std::string flaga = "~FLAG_SALES_WY.TXT";
-    auto w = UruchomZeStrace(s, {"openat", 1, "error=ENOSPC", SciezkiPlikow(s, {flaga})}, "RdSales",
-                             {"WE.TXT", "maly/WY.TXT"});
-    ASSERT_TRUE(w.Trafione);
-    EXPECT_EQ(w.Wynik.status, 237);
-    EXPECT_EQ(LiniaKroku(s, "RAPORT.TXT"), "$000E");  // step 14: the flag
-    const auto raport = s.Lines("RAPORT.TXT");
-    EXPECT_NE(raport[1].find("zachowana"), std::string::npos) << raport[1];
+    RunResult r;
+    if (flagaTez) {
+      auto w = UruchomZeStrace(s, {"openat", 1, "error=ENOSPC", SciezkiPlikow(s, {flaga})}, "RdSales",
+                               {"WE.TXT", "maly/WY.TXT"});
+      ASSERT_TRUE(w.Trafione);
+      r = w.Wynik;
+    } else {
+      r = s.Run("RdSales", {"WE.TXT", "maly/WY.TXT"});
+    }
+    EXPECT_EQ(r.status, 237);
+    // Step 14: the flag; step 12: the page's append.
+    EXPECT_EQ(LiniaKroku(s, "RAPORT.TXT"), flagaTez ? "$000E" : "$000C");
+    if (flagaTez) {
+      const auto raport = s.Lines("RAPORT.TXT");
+      EXPECT_NE(raport[1].find("zachowana"), std::string::npos) << raport[1];
+    }
     EXPECT_EQ(Zabrane(u, "SCR"), kNaStrone);
     // Whole at once: back at the length before the page.
     const std::string po = s.Read("maly/WY.TXT");
@@ -1636,55 +1650,46 @@ TEST(SprzedazUsterki, PonownyMontazZInnymNumeremUrzadzenia) {
 // and type files can): no lock file can be made there.  A TervoESC run,
 // which needs no temporary file, collects under the output's own lock; a
 // TervoSTX run is refused with the cause named, before any page is given
-// away.
+// away.  The run holds no capabilities (root, or the root of the runs' own
+// user namespace, would write the directory all the same), on both roads
+// of the runs: plain and in a user namespace.
 TEST(SprzedazUsterki, KatalogRaportuBezPrawaZapisu) {
-  const bool root = ::geteuid() == 0;
-  if (root && ::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv (util-linux) is needed to run as an ordinary user";
-  for (bool stx : {false, true}) {
-    SCOPED_TRACE(stx ? "TervoSTX" : "TervoESC");
-    Shop s;
-    auto& u = PodlaczPrzezTCP(s, stx ? RejestrSTX("sales_page 3\n") + Rekordy("sales", 4, 101)
-                                     : RejestrESC(116, 2, "[sales]\n7 1 0 10\n8 1 0 20\n"));
-    std::filesystem::create_directories(s.Dir() / "rep");
-    s.WriteInput("rep/WE.TXT", "1");
-    s.Write("rep/KONFIG.TXT", s.KonfigText());
-    s.WriteKonfigOnRun(false);
-    std::filesystem::remove(s.Dir() / "KONFIG.TXT");
-    std::filesystem::create_directories(s.Dir() / "out");
-    for (const char* n : {"rep/RAPORT.TXT", "rep/PROT.TXT", "rep/ECRTBUF.TXT"}) s.Write(n, "");
-    namespace fs = std::filesystem;
-    for (const char* n : {"rep/RAPORT.TXT", "rep/PROT.TXT", "rep/ECRTBUF.TXT"})
-      fs::permissions(s.Dir() / n, fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
-    fs::permissions(s.Dir() / "out", fs::perms::all);
-    std::vector<std::string> argumenty = {"rep/WE.TXT", "out/WY.TXT"};
-    std::string program = "RdSales";
-    if (root) {
-      // The run as nobody: the shop's directories open to it, rep/ not writable.
-      for (auto k = s.Dir(); k != k.root_path() && k.string().size() > 5; k = k.parent_path())
-        fs::permissions(k, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
-      fs::permissions(s.Dir() / "rep", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                           fs::perms::others_read | fs::perms::others_exec);
-      argumenty.insert(argumenty.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", ProgramPath("RdSales").string()});
-      program = "/usr/bin/setpriv";
-    } else {
+  constexpr const char* kSetpriv = "/usr/bin/setpriv";
+  if (::access(kSetpriv, X_OK) != 0) GTEST_SKIP() << "setpriv (util-linux) is needed to run without capabilities";
+  namespace fs = std::filesystem;
+  for (bool przestrzen : {false, true}) {
+    for (bool stx : {false, true}) {
+      SCOPED_TRACE(std::string(stx ? "TervoSTX" : "TervoESC") + (przestrzen ? ", in a user namespace" : ""));
+      Shop s;
+      s.UseUserNamespace(przestrzen);
+      auto& u = PodlaczPrzezTCP(s, stx ? RejestrSTX("sales_page 3\n") + Rekordy("sales", 4, 101)
+                                       : RejestrESC(116, 2, "[sales]\n7 1 0 10\n8 1 0 20\n"));
+      fs::create_directories(s.Dir() / "rep");
+      fs::create_directories(s.Dir() / "out");
+      s.WriteInput("rep/WE.TXT", "1");
+      s.Write("rep/KONFIG.TXT", s.KonfigText());
+      s.WriteKonfigOnRun(false);
+      fs::remove(s.Dir() / "KONFIG.TXT");
+      for (const char* n : {"rep/RAPORT.TXT", "rep/PROT.TXT", "rep/ECRTBUF.TXT"}) s.Write(n, "");
       fs::permissions(s.Dir() / "rep", fs::perms::owner_read | fs::perms::owner_exec);
+      auto r = s.Run(kSetpriv, {"--inh-caps=-all", "--bounding-set=-all", "--", ProgramPath("RdSales").string(),
+                                "rep/WE.TXT", "out/WY.TXT"});
+      fs::permissions(s.Dir() / "rep", fs::perms::owner_all);
+      const auto raport = s.Lines("rep/RAPORT.TXT");
+      ASSERT_GT(raport.size(), 1u) << "exit " << r.status << " " << r.err;
+      if (!stx) {
+        EXPECT_EQ(r.status, 0) << raport[1];
+        EXPECT_EQ(Dane(s.Read("out/WY.TXT")).size(), 2u);
+      } else {
+        EXPECT_EQ(r.status, 237);
+        EXPECT_EQ(LiniaKroku(s, "rep/RAPORT.TXT"), "$0016");  // step 22
+        EXPECT_NE(raport[1].find("~LOCK_SALES_WY.TXT"), std::string::npos) << raport[1];
+        EXPECT_EQ(Zabrane(u, "SCR"), 0) << "no page given away";
+        EXPECT_TRUE(Dane(s.Read("out/WY.TXT")).empty());
+      }
+      EXPECT_TRUE(Nienazwane(s.Dir() / "rep").empty());
+      EXPECT_TRUE(Nienazwane(s.Dir() / "out").empty());
     }
-    auto r = s.Run(program, argumenty);
-    fs::permissions(s.Dir() / "rep", fs::perms::owner_all);
-    const auto raport = s.Lines("rep/RAPORT.TXT");
-    ASSERT_GT(raport.size(), 1u) << "exit " << r.status << " " << r.err;
-    if (!stx) {
-      EXPECT_EQ(r.status, 0) << raport[1];
-      EXPECT_EQ(Dane(s.Read("out/WY.TXT")).size(), 2u);
-    } else {
-      EXPECT_EQ(r.status, 237);
-      EXPECT_EQ(LiniaKroku(s, "rep/RAPORT.TXT"), "$0016");  // step 22
-      EXPECT_NE(raport[1].find("~LOCK_SALES_WY.TXT"), std::string::npos) << raport[1];
-      EXPECT_EQ(Zabrane(u, "SCR"), 0) << "no page given away";
-      EXPECT_TRUE(Dane(s.Read("out/WY.TXT")).empty());
-    }
-    EXPECT_TRUE(Nienazwane(s.Dir() / "rep").empty());
-    EXPECT_TRUE(Nienazwane(s.Dir() / "out").empty());
   }
 }
 
