@@ -418,7 +418,7 @@ bool DopisanoStroneDoPliku(const StanWyjscia& s, const std::string& wy, bool sci
   if (krok == 0 && ::fsync(o) != 0 && errno != EINVAL && errno != EROFS) krok = KrokZmianaNazwy;
   // ftruncate needs no space: the output is whole again at once.
   if (krok == KrokZmianaNazwy && ::ftruncate(o, static_cast<off_t>(s.Dlugosc)) == 0) ::fsync(o);
-  if (!ZamknietoPlikBezBledu(&o) && krok == 0) krok = KrokZmianaNazwy;
+  if (::close(o) != 0 && krok == 0) krok = KrokZmianaNazwy;
   if (krok != 0) return Blad(krok);
   return true;
 }
