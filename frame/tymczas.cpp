@@ -6,12 +6,15 @@
 // the output it belongs to (its file-system identity, its length before
 // the page and its full path).  Completing cuts the output back to that
 // length and appends the temporary file, so that completing twice gives the
-// same file; it is done only onto that same file at a length between the
-// recorded one and the recorded one plus the page, else the pair is kept
-// for an operator (step 21).  A pair of the old form (a temporary file
-// holding the whole new output; an empty flag, or one holding only the
-// output's path) is completed by putting the temporary file in place of
-// the output, as before.
+// same file; it is done only onto that same file (by its path and inode: a
+// remount may renumber the device) when what lies past that length is
+// nothing or a beginning of the page, byte for byte; a file that holds the
+// whole page there already is left as it is; anything else (another
+// writer's lines) keeps the pair for an operator and cuts nothing (step
+// 21).  A failed append is cut back at once.  A pair of the old form (a
+// temporary file holding the whole new output; an empty flag, or one
+// holding only the output's path) is completed by putting the temporary
+// file in place of the output, as before.
 //
 // Locks: a run holds a lock on a "~LOCK_" file beside its temporary file
 // (the usual lock-file protocol: the lock counts only while the file it was
