@@ -69,6 +69,9 @@ enum Krok : int32_t {
 };
 
 constexpr mode_t PrawaNowegoPliku = 0640;
+// A temporary file holding a page the register has given away whose flag
+// could not be made: read-only, and never discarded.
+constexpr mode_t PrawaStronyBezFlagi = 0440;
 constexpr int NajwiecejProbBlokady = 8;
 
 // The mark of a flag file of the page form.
@@ -689,6 +692,14 @@ bool DopisanoStroneDoZapisanegoPliku(const Flaga& f) {
 
 bool UwzglednionoPare() {
   if ((IstniejePlikFlagi() || IstniejePlikTymczasowy()) && !WolnoUzycPlikuTymczasowego()) return false;
+  struct stat t {};
+  if (!IstniejePlikFlagi() && ::stat(PelnaNazwaPlikuTymczasowego.c_str(), &t) == 0 && S_ISREG(t.st_mode) &&
+      (t.st_mode & S_IWUSR) == 0) {
+    std::string opis = "strona oddana przez kasę bez pliku flagi; plik tymczasowy ";
+    opis += PelnaNazwaPlikuTymczasowego.Widok();
+    opis += " zachowany dla operatora";
+    return BladZOpisem(KrokCudzaFlaga, opis.c_str());
+  }
   if (IstniejePlikFlagi() && IstniejePlikTymczasowy()) {
     Flaga f;
     // An unreadable flag is a step of its own: nothing is touched.
@@ -765,8 +776,11 @@ void ZabezpieczenieStronyBezFlagi() {
   } else if (para) {
     opis = "strona zachowana w plikach tymczasowym i flagi; następne uruchomienie dopisze ją do pliku wyjściowego";
   } else {
+    // Neither a flag nor the output: the temporary file, made read-only
+    // (which needs no space), is one that no start discards.
     opis = "strona oddana przez kasę jest tylko w pliku tymczasowym ";
     opis += PelnaNazwaPlikuTymczasowego.Widok();
+    if (::chmod(PelnaNazwaPlikuTymczasowego.c_str(), PrawaStronyBezFlagi) == 0) opis += ", zachowanym dla operatora";
   }
   DodatkowyNapisDlaBleduRozszerzonego = opis.c_str();
 }

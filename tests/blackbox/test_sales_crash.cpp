@@ -72,6 +72,7 @@ struct Wstrzykniecie {
   std::string Akcja;                   // "signal=KILL", "error=ENOSPC"
   std::vector<std::string> Sciezki{};  // only the calls on these files count
   std::string Sledzone{};              // further calls logged, e.g. "write,rename"
+  std::vector<std::string> Dalsze{};   // further injections in the same run, e.g. "link:error=EPERM"
 };
 
 struct WynikStrace {
@@ -140,6 +141,11 @@ WynikStrace UruchomZeStrace(Shop& s, const Wstrzykniecie& w, const std::string& 
   a.push_back("-e");
   // N 0: every such call.
   a.push_back("inject=" + w.Wywolanie + ":" + w.Akcja + (w.N > 0 ? ":when=" + std::to_string(w.N) : std::string()));
+  for (const auto& d : w.Dalsze) {
+    a[7] += "," + d.substr(0, d.find(':'));  // traced too
+    a.push_back("-e");
+    a.push_back("inject=" + d);
+  }
   a.push_back(ProgramPath(program).string());
   a.insert(a.end(), argumenty.begin(), argumenty.end());
   WynikStrace wynik;
@@ -1533,8 +1539,11 @@ TEST(SprzedazUsterki, PelnyDyskDlaStronyIFlagi) {
     ASSERT_EQ(m.Run("RdSales", {"WE.TXT", "maly/WY.TXT"}).status, 0) << m.Report();
     naglowek = m.Read("maly/WY.TXT").size() - StaryPlik().size();
   }
-  for (bool flagaTez : {false, true}) checks::ZWlasnymiMontowaniami([&] {
-    SCOPED_TRACE(flagaTez ? "no room for the flag either" : "no room for the page");
+  for (int wiersz = 0; wiersz < 3; ++wiersz) checks::ZWlasnymiMontowaniami([&] {
+    // 0: no room for the page; 1: none for its flag either (an empty flag
+    // is made as a second name of the lock file); 2: not even that.
+    const bool flagaTez = wiersz > 0, bezNazwy = wiersz == 2;
+    SCOPED_TRACE(bezNazwy ? "no flag at all" : flagaTez ? "no room for the flag either" : "no room for the page");
     Shop s;
     checks::MalyDysk dysk(s, "4k");
     ASSERT_TRUE(dysk.Gotowy()) << "tmpfs cannot be mounted here";
@@ -1550,8 +1559,9 @@ TEST(SprzedazUsterki, PelnyDyskDlaStronyIFlagi) {
     const std::string flaga = "~FLAG_SALES_WY.TXT";
     RunResult r;
     if (flagaTez) {
-      auto w = UruchomZeStrace(s, {"openat", 1, "error=ENOSPC", SciezkiPlikow(s, {flaga})}, "RdSales",
-                               {"WE.TXT", "maly/WY.TXT"});
+      Wstrzykniecie wst{"openat", 1, "error=ENOSPC", SciezkiPlikow(s, {flaga})};
+      if (bezNazwy) wst.Dalsze = {"link:error=EPERM"};
+      auto w = UruchomZeStrace(s, wst, "RdSales", {"WE.TXT", "maly/WY.TXT"});
       ASSERT_TRUE(w.Trafione);
       r = w.Wynik;
     } else {
@@ -1562,7 +1572,7 @@ TEST(SprzedazUsterki, PelnyDyskDlaStronyIFlagi) {
     EXPECT_EQ(LiniaKroku(s, "RAPORT.TXT"), flagaTez ? "$000E" : "$000C");
     if (flagaTez) {
       const auto raport = s.Lines("RAPORT.TXT");
-      EXPECT_NE(raport[1].find("zachowana"), std::string::npos) << raport[1];
+      EXPECT_NE(raport[1].find(bezNazwy ? "zachowanym dla operatora" : "zachowana"), std::string::npos) << raport[1];
     }
     EXPECT_EQ(Zabrane(u, "SCR"), kNaStrone);
     // Whole at once: back at the length before the page.
@@ -1570,8 +1580,23 @@ TEST(SprzedazUsterki, PelnyDyskDlaStronyIFlagi) {
     EXPECT_EQ(po.size(), wy.size() + naglowek);
     EXPECT_EQ(po.substr(po.size() - 2), "\r\n");
     EXPECT_TRUE(Dane(po).size() == 1) << "no line of the page in the output yet";
-    ASSERT_TRUE(s.Exists("~FILE_SALES_WY.TXT") && s.Exists(flaga));
+    ASSERT_TRUE(s.Exists("~FILE_SALES_WY.TXT"));
+    ASSERT_EQ(s.Exists(flaga), !bezNazwy);
     ASSERT_EQ(::mount(nullptr, (s.Dir() / "maly").c_str(), nullptr, MS_REMOUNT, "size=1m"), 0);
+    if (bezNazwy) {
+      // Never discarded: every run refuses, naming the file, until an operator acts.
+      const std::string strona = s.Read("~FILE_SALES_WY.TXT");
+      for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(s.Run("RdSales", {"WE.TXT", "maly/WY.TXT"}).status, 237);
+        EXPECT_EQ(LiniaKroku(s, "RAPORT.TXT"), "$0015");
+        EXPECT_NE(s.Lines("RAPORT.TXT")[1].find("~FILE_SALES_WY.TXT"), std::string::npos) << s.Lines("RAPORT.TXT")[1];
+      }
+      EXPECT_EQ(s.Read("~FILE_SALES_WY.TXT"), strona);
+      EXPECT_EQ(Porownanie(Dane(strona), b, {}).Cale, (std::set<int>{1}));
+      EXPECT_EQ(s.Read("maly/WY.TXT"), po);
+      u.Stop();
+      return;
+    }
     ASSERT_EQ(s.Run("RdSales", {"WE.TXT", "maly/WY.TXT"}).status, 0) << s.Report();
     const std::string koniec = s.Read("maly/WY.TXT");
     const Zawartosc z = Porownanie(Dane(koniec), b, {kStare});
