@@ -694,7 +694,7 @@ bool UwzglednionoPare() {
   if ((IstniejePlikFlagi() || IstniejePlikTymczasowy()) && !WolnoUzycPlikuTymczasowego()) return false;
   struct stat t {};
   if (!IstniejePlikFlagi() && ::stat(PelnaNazwaPlikuTymczasowego.c_str(), &t) == 0 && S_ISREG(t.st_mode) &&
-      (t.st_mode & S_IWUSR) == 0) {
+      (t.st_mode & 0222) == 0) {
     std::string opis = "strona oddana przez kasę bez pliku flagi; plik tymczasowy ";
     opis += PelnaNazwaPlikuTymczasowego.Widok();
     opis += " zachowany dla operatora";
