@@ -211,6 +211,7 @@ bool Session::OpenPty(std::string& error) {
     std::uint32_t in = TIOCM_CTS | TIOCM_DSR | (o_.modem ? 0u : static_cast<std::uint32_t>(TIOCM_CD));
     if (auto v = fx_.Find("lines_in")) in = static_cast<std::uint32_t>(ParseNumber(*v).value_or(in));
     SetInLines(in);
+    if (fx_.Int("sink_cts_drop", 0) > 0) __atomic_store_n(&shm_->cts_follows_bytes, 1u, __ATOMIC_RELEASE);
     __atomic_store_n(&shm_->magic, TSIM_LINE_MAGIC, __ATOMIC_RELEASE);
   }
   return true;
@@ -265,6 +266,8 @@ void Session::Sink(std::uint8_t) {
     SetInLines(InLines() & ~static_cast<std::uint32_t>(TIOCM_CTS));
     log_.Note("sink: CTS dropped after " + std::to_string(sunk_) + " bytes");
   }
+  // The byte is taken once the line shows what it did to CTS.
+  if (shm_) __atomic_add_fetch(&shm_->dev_taken, 1u, __ATOMIC_ACQ_REL);
 }
 
 void Session::SetInLines(std::uint32_t bits) {
