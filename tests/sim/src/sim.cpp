@@ -417,6 +417,23 @@ std::int64_t Session::SilenceBeforeLastByteUsec() const {
   return chunkUsec_ - prevChunkUsec_;
 }
 
+// The answer waits until the test has made its event happen and created the
+// file; the bytes the PC sends meanwhile are still taken.  A file that never
+// comes ends the hold after kHoldLimitMs, noted, so that no run hangs.
+void Session::HoldUntil(Io& io, const std::string& path) {
+  constexpr long long kHoldLimitMs = 30000, kStepMs = 2;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHoldLimitMs);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (access(path.c_str(), F_OK) == 0) {
+      log_.Note("answer held until " + path + " appeared");
+      return;
+    }
+    if (io.OnLine()) WaitReading(kStepMs);
+    else std::this_thread::sleep_for(std::chrono::milliseconds(kStepMs));
+  }
+  log_.Note("answer held: " + path + " did not appear");
+}
+
 void Session::WaitReading(long long ms) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (!g_stopRequested && !stop_) {
@@ -524,6 +541,7 @@ void Session::Emit(Io& io, Bytes bytes) {
       log_.Note("answer delayed by " + std::to_string(ms) + " ms");
       if (io.OnLine()) WaitReading(ms);
     }
+    if (const auto* f = Fault("hold")) HoldUntil(io, f->args[0]);
     if (const auto* f = Fault("garbage")) {
       std::string hex;
       for (const auto& a : f->args) hex += a;
