@@ -16,6 +16,24 @@
 #include "link/parametr.h"
 
 Napis KoniecLiniiTekstu("\r\n");
+
+bool ZnakLamiacyLinie(char c) {
+  return c == '\t' || c == '\r' || c == '\n' || c == '\0' || KoniecLiniiTekstu.Widok().find(c) != std::string_view::npos;
+}
+
+void DolaczenieTekstuUrzadzeniaDoLinii(Napis& linia, std::string_view tekst, ZeroWTekscie zero) {
+  for (char c : tekst) {
+    if (c == '\0' && zero == ZeroWTekscie::NicNieDodaje) continue;
+    linia.Dolacz(ZnakLamiacyLinie(c) ? ' ' : c);
+  }
+}
+
+void OczyszczenieTekstuZUrzadzenia(char* tekst, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (ZnakLamiacyLinie(tekst[i])) tekst[i] = ' ';
+}
+
+void OczyszczenieTekstuZUrzadzenia(Napis& tekst) { OczyszczenieTekstuZUrzadzenia(tekst.Bufor(), tekst.size()); }
 uint8_t OdczytanaLiniaBylaZakonczonaZnakiemKoncaLinii = 1;
 uint8_t OdczytanaLiniaZawieralaTylkoZnakKoncaLinii = 0;
 uint8_t OdczytanaLiniaBylaZaDluga = 0;

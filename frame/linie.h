@@ -3,9 +3,11 @@
 // output numbers under TervoSTX.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+#include <string_view>
 
 #include "frame/napis.h"
 
@@ -25,6 +27,21 @@ extern uint8_t OdczytanaLiniaBylaZaDluga;  // the last read met a line over 4,09
 // the file; the part of the line read before the failure is dropped.
 extern uint8_t OdczytanaLiniaBladOdczytu;
 extern uint8_t LicznikLiniiNaglowkaZPlikuWejsciowego;
+
+// Device text placed into a line of a file (data line, report, log): TAB, CR,
+// LF, NUL and the bytes of the suite's line end, which would split the line or
+// shift its fields, become spaces.  Every other byte (ESC, DEL, the TervoSTX
+// separators, letters of any code page) stays as the device sent it, so that
+// a reader's line goes back to its writer unchanged.  A NUL either adds
+// nothing (a text the device pads or ends with NUL bytes) or keeps the text's
+// width (a fixed-width field of a record).
+enum class ZeroWTekscie : uint8_t { NicNieDodaje, ZachowujeSzerokosc };
+bool ZnakLamiacyLinie(char c);
+void DolaczenieTekstuUrzadzeniaDoLinii(Napis& linia, std::string_view tekst,
+                                       ZeroWTekscie zero = ZeroWTekscie::NicNieDodaje);
+// The same rule in place; the width is kept (a NUL becomes a space).
+void OczyszczenieTekstuZUrzadzenia(char* tekst, std::size_t n);
+void OczyszczenieTekstuZUrzadzenia(Napis& tekst);
 
 bool OdczytanoZPlikuLinie(int plik, Napis& tekst);
 bool OdczytanoZPlikuKonkretnaLinie(int plik, char znak, Napis& tekst, uint8_t* zlyFormat);

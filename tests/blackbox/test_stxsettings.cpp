@@ -219,8 +219,9 @@ TEST(UstawieniaSTX, LicznikiFakturTamIZPowrotem) {
   ASSERT_EQ(Uruchom(s, "RdInvoiceCounters").status, 0) << s.Report();
   EXPECT_EQ(Wyjscie(s), (std::vector<std::string>{"2147483648\t7\t000000\tFA/01"}));
   ASSERT_EQ(Uruchom(s, "WrInvoiceCounters", {"-1\t8\tC1\tD\textra"}).status, 0) << "no syntax check";
-  ASSERT_EQ(Uruchom(s, "RdInvoiceCounters").status, 0) << s.Report();
-  EXPECT_EQ(Wyjscie(s), (std::vector<std::string>{"4294967295\t8\tC1\tD"}));
+  // A counter is an unsigned number: the register's "-1" is no answer.
+  EXPECT_EQ(Uruchom(s, "RdInvoiceCounters").status, 23) << s.Report();
+  EXPECT_TRUE(Wyjscie(s).empty());
 }
 
 // ---- Readers: answers checked --------------------------------------------------------

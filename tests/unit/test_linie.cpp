@@ -382,3 +382,33 @@ TEST_F(Linie, LinesUnderTheGuardAreWrittenAsBuilt) {
   EXPECT_EQ(Zawartosc(f), "$12.50\tx \r\n$12,50\tx\r\n");
   Moje_fclose(f);
 }
+
+TEST_F(Linie, DeviceTextKeepsTheLineAndItsFields) {
+  // TAB, CR, LF, NUL and the bytes of the line end become spaces; ESC, DEL
+  // and the other bytes stay; a NUL adds nothing or keeps the width.
+  const std::string tekst("a\tb\r\nc\0d\x1B" "e|f\x7F\x1E\xA5", 15);
+  struct Przypadek {
+    const char* koniec;
+    ZeroWTekscie zero;
+    std::string wynik;
+  } przypadki[] = {
+      {"\r\n", ZeroWTekscie::NicNieDodaje, "a b  cd\x1B" "e|f\x7F\x1E\xA5"},
+      {"\r\n", ZeroWTekscie::ZachowujeSzerokosc, "a b  c d\x1B" "e|f\x7F\x1E\xA5"},
+      {"|", ZeroWTekscie::NicNieDodaje, "a b  cd\x1B" "e f\x7F\x1E\xA5"},
+      {"|", ZeroWTekscie::ZachowujeSzerokosc, "a b  c d\x1B" "e f\x7F\x1E\xA5"},
+  };
+  for (const auto& p : przypadki) {
+    SCOPED_TRACE(p.koniec);
+    KoniecLiniiTekstu = p.koniec;
+    Napis linia("$");
+    DolaczenieTekstuUrzadzeniaDoLinii(linia, tekst, p.zero);
+    EXPECT_EQ(std::string(linia.Widok()), "$" + p.wynik);
+    if (p.zero == ZeroWTekscie::ZachowujeSzerokosc) {
+      // The same rule in place.
+      std::string t = tekst;
+      OczyszczenieTekstuZUrzadzenia(t.data(), t.size());
+      EXPECT_EQ(t, p.wynik);
+    }
+  }
+  KoniecLiniiTekstu = "\r\n";
+}
