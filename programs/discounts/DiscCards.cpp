@@ -23,9 +23,9 @@
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
 #include "programs/discounts/rabaty.h"
-#include "programs/goods/rekordy.h"
 #include "programs/petle.h"
 #include "programs/program.h"
+#include "programs/uklady.h"
 #include "programs/wyjscie.h"
 #include "programs/stx.h"
 

@@ -14,9 +14,9 @@
 #include "link/rodzaje.h"
 #include "link/sekwencj.h"
 #include "programs/bajtyesc.h"
-#include "programs/goods/rekordy.h"
 #include "programs/petle.h"
 #include "programs/program.h"
+#include "programs/uklady.h"
 
 namespace {
 

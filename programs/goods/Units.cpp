@@ -13,10 +13,10 @@
 #include "link/parametr.h"
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
-#include "programs/goods/rekordy.h"
 #include "programs/petle.h"
 #include "programs/program.h"
 #include "programs/stx.h"
+#include "programs/uklady.h"
 #include "services/towary.h"
 
 namespace {
