@@ -7,7 +7,7 @@
 #include "link/parametr.h"
 #include "link/sekwencj.h"
 #include "programs/bajtyesc.h"
-#include "programs/goods/kody.h"
+#include "programs/goods/kodykreskowe.h"
 #include "programs/petle.h"
 #include "programs/program.h"
 

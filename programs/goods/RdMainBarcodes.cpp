@@ -13,7 +13,7 @@
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
 #include "programs/bajtyesc.h"
-#include "programs/goods/kody.h"
+#include "programs/goods/kodykreskowe.h"
 #include "programs/petle.h"
 #include "programs/program.h"
 

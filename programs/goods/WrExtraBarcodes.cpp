@@ -9,7 +9,7 @@
 #include "link/rodzaje.h"
 #include "link/sekwencj.h"
 #include "programs/bajtyesc.h"
-#include "programs/goods/kody.h"
+#include "programs/goods/kodykreskowe.h"
 #include "programs/petle.h"
 #include "programs/program.h"
 
