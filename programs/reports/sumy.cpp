@@ -1,5 +1,4 @@
 // Sales totals of a register per goods, per tax rate and per seller.
-#include "programs/reports/liczby.h"
 #include "programs/reports/sumy.h"
 
 #include <cstdio>
@@ -15,10 +14,11 @@
 #include "link/parametr.h"
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
+#include "programs/liniasprzedazy.h"
 #include "programs/petle.h"
-#include "programs/sales/sprzedaz.h"
-#include "programs/wyjscie.h"
+#include "programs/reports/liczby.h"
 #include "programs/stx.h"
+#include "programs/wyjscie.h"
 #include "services/towary.h"
 
 namespace {
