@@ -434,7 +434,7 @@ void ZbudowanieLiniiBledu() {
   linia = Dziesietnie(NumerBledu);
   const char* plik = NazwaPlikuBledu(NumerBledu);
   Napis tekst = TekstowyOpisBledu;
-  ZastapienieZnakowSterujacych(tekst);
+  OczyszczenieTekstuZUrzadzenia(tekst);
   if (!tekst.empty() || *plik) {
     linia.Dolacz('\t');
     linia.Dolacz(';');

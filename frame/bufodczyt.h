@@ -38,21 +38,17 @@ struct BuforOdczytu {
 extern BuforOdczytu* Ostatni;
 }  // namespace bufor_odczytu
 
-// BuforOdczytuPodglad and BuforOdczytuZuzyj without a call while the file
-// read last still has bytes waiting.
-inline ssize_t BuforOdczytuPodgladSzybki(int plik, const unsigned char** dane) {
-  const bufor_odczytu::BuforOdczytu* b = bufor_odczytu::Ostatni;
+// BuforOdczytuPodglad without a call while the file read last still has
+// bytes waiting; *bufor is then the buffer that holds them, through which
+// the caller consumes what it used (null after the call: consume with
+// BuforOdczytuZuzyj).
+inline ssize_t BuforOdczytuPodgladSzybki(int plik, const unsigned char** dane, bufor_odczytu::BuforOdczytu** bufor) {
+  bufor_odczytu::BuforOdczytu* b = bufor_odczytu::Ostatni;
   if (b != nullptr && b->plik == plik && b->poczatek < b->koniec) {
     *dane = b->dane + b->poczatek;
+    *bufor = b;
     return static_cast<ssize_t>(b->koniec - b->poczatek);
   }
+  *bufor = nullptr;
   return BuforOdczytuPodglad(plik, dane);
-}
-inline void BuforOdczytuZuzyjSzybki(int plik, std::size_t n) {
-  bufor_odczytu::BuforOdczytu* b = bufor_odczytu::Ostatni;
-  if (b != nullptr && b->plik == plik && n <= b->koniec - b->poczatek) {
-    b->poczatek += n;
-    return;
-  }
-  BuforOdczytuZuzyj(plik, n);
 }

@@ -65,13 +65,6 @@ const char* DataIGodzinaDoPlikuLoga() {
   return StringZwracanyPrzezFunkcje.c_str();
 }
 
-void ZastapienieZnakowSterujacych(Napis& tekst) {
-  for (std::size_t i = 0; i < tekst.size(); ++i) {
-    auto c = static_cast<unsigned char>(tekst[i]);
-    if (c < 0x20 || c == 0x7F) tekst.UstawZnak(i, ' ');
-  }
-}
-
 int ZapisanieLiniiDoPlikuLoga(int plik, const char* sciezka, const char* tekst) {
   LiniaZapisanaOstatnioDoLoga.Wyczysc();
   if (plik == -1) {
@@ -81,7 +74,7 @@ int ZapisanieLiniiDoPlikuLoga(int plik, const char* sciezka, const char* tekst) 
   Napis linia(tekst ? tekst : "");
   if (!linia.empty()) {
     // Whatever reaches the log (device texts among it) is kept to one line.
-    ZastapienieZnakowSterujacych(linia);
+    OczyszczenieTekstuZUrzadzenia(linia);
     linia.Poprzedz(DataIGodzinaDoPlikuLoga());
   }
   LiniaZapisanaOstatnioDoLoga = linia;

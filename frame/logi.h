@@ -22,6 +22,3 @@ void ZapisanieLiniiDoPlikuLogaTestowDF(const char* tekst);
 // The archive copies of the run's files (end sequence).
 void ZapisanieKopiiPlikowDoArchiwum();
 
-// Device-supplied text placed into a log line or report: control bytes
-// become spaces.
-void ZastapienieZnakowSterujacych(Napis& tekst);

@@ -96,7 +96,7 @@ bool ZapisanoDoPlikuRaportuNaglowekIDane() {
 
   linia.Wyczysc();
   Napis dodatkowy = DodatkowyNapisDlaBleduRozszerzonego;
-  ZastapienieZnakowSterujacych(dodatkowy);
+  OczyszczenieTekstuZUrzadzenia(dodatkowy);
   if (NumerBledu == 235 || NumerBledu == 241) {
     linia = dodatkowy;
   } else if (NumerBledu == 236) {

@@ -56,14 +56,6 @@ bool LiniaZRaportu(std::string_view linia, const Napis& zapamietana) {
   return JednakoweBezWielkosciLiter(linia, zapamietana.Widok().substr(1));
 }
 
-void ZapamietanieNumeruPola(std::string_view linia, uint32_t k) {
-  auto& r = DaneKompletneDoRaportu;
-  if (PlikKomentarzy >= 0 && static_cast<int>(r.OstatniPlik) == PlikKomentarzy) return;
-  const uint8_t numer = k > 255 ? uint8_t{255} : static_cast<uint8_t>(k);
-  if (LiniaZRaportu(linia, r.Wejscie.Tekst)) r.Wejscie.NumerPola = numer;
-  if (LiniaZRaportu(linia, r.Inny.Tekst)) r.Inny.NumerPola = numer;
-}
-
 // Bounds of field k: true with its start and length when it exists (it may
 // be empty).
 bool GranicePola(std::string_view tekst, uint32_t k, char separator, std::size_t* poczatek, std::size_t* dlugosc) {
@@ -84,6 +76,14 @@ bool GranicePola(std::string_view tekst, uint32_t k, char separator, std::size_t
 void UstawienieLiczby(LiczbaSzesciobajtowa& wynik, uint64_t w) { wynik = LiczbaSzesciobajtowaZWartosci(w); }
 
 }  // namespace
+
+void ZapamietanieNumeruPola(std::string_view linia, uint32_t k) {
+  auto& r = DaneKompletneDoRaportu;
+  if (PlikKomentarzy >= 0 && static_cast<int>(r.OstatniPlik) == PlikKomentarzy) return;
+  const uint8_t numer = k > 255 ? uint8_t{255} : static_cast<uint8_t>(k);
+  if (LiniaZRaportu(linia, r.Wejscie.Tekst)) r.Wejscie.NumerPola = numer;
+  if (LiniaZRaportu(linia, r.Inny.Tekst)) r.Inny.NumerPola = numer;
+}
 
 // ---------------------------------------------------------------- fields
 

@@ -25,6 +25,9 @@ bool NapisZawieraPodnapis(std::string_view tekst, uint32_t k, char separator, Na
 // the report when the line is the last line read from the input file or
 // from the other file (not while that came from the comments file).
 bool NapisZawieraDana(std::string_view linia, uint32_t k, Napis& cel);
+// The field number that NapisZawieraDana records in the report, recorded
+// without taking the field.
+void ZapamietanieNumeruPola(std::string_view linia, uint32_t k);
 // Like NapisZawieraDana, but a field k that exists and is empty (k not
 // above the number of TABs plus one) gives true with an empty `cel`.
 bool NapisZawieraDanaLubPustyString(std::string_view linia, uint32_t k, Napis& cel);

@@ -6,12 +6,15 @@
 // the output it belongs to (its file-system identity, its length before
 // the page and its full path).  Completing cuts the output back to that
 // length and appends the temporary file, so that completing twice gives the
-// same file; it is done only onto that same file at a length between the
-// recorded one and the recorded one plus the page, else the pair is kept
-// for an operator (step 21).  A pair of the old form (a temporary file
-// holding the whole new output; an empty flag, or one holding only the
-// output's path) is completed by putting the temporary file in place of
-// the output, as before.
+// same file; it is done only onto that same file (by its path and inode: a
+// remount may renumber the device) when what lies past that length is
+// nothing or a beginning of the page, byte for byte; a file that holds the
+// whole page there already is left as it is; anything else (another
+// writer's lines) keeps the pair for an operator and cuts nothing (step
+// 21).  A failed append is cut back at once.  A pair of the old form (a
+// temporary file holding the whole new output; an empty flag, or one
+// holding only the output's path) is completed by putting the temporary
+// file in place of the output, as before.
 //
 // Locks: a run holds a lock on a "~LOCK_" file beside its temporary file
 // (the usual lock-file protocol: the lock counts only while the file it was
@@ -26,6 +29,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -65,6 +69,9 @@ enum Krok : int32_t {
 };
 
 constexpr mode_t PrawaNowegoPliku = 0640;
+// A temporary file holding a page the register has given away whose flag
+// could not be made: read-only, and never discarded.
+constexpr mode_t PrawaStronyBezFlagi = 0440;
 constexpr int NajwiecejProbBlokady = 8;
 
 // The mark of a flag file of the page form.
@@ -79,6 +86,11 @@ Blokada BlokadaTymczasowego, BlokadaWyjscia;
 // The output's path resolved once at the start (links followed): the copy,
 // the flag and the replacement all use it.
 std::string SciezkaWyjscia;
+bool WyjscieBylo = true;  // the output stood there before this run took its lock
+
+// The lock file could not be made in the report directory: the run goes
+// on under the output's own lock for as long as it needs no temporary file.
+std::string BlokadaNiemozliwa;
 
 // The output as the page in the temporary file was made against.
 struct StanWyjscia {
@@ -100,16 +112,34 @@ bool BladZOpisem(int32_t krok, const char* opis) {
   return false;
 }
 
+// Without the lock file, a run that has no lock on its output either
+// stops at once, naming the cause.
+bool BladBezBlokady() {
+  if (BlokadaNiemozliwa.empty() || BlokadaWyjscia.Plik != -1) return true;
+  ZwolnieniePlikuTymczasowego();
+  return BladZOpisem(KrokBlokada, BlokadaNiemozliwa.c_str());
+}
+
+// The temporary file is used only under its lock: without the lock file
+// the step that needs it is refused, naming the cause.
+bool WolnoUzycPlikuTymczasowego() {
+  return BlokadaNiemozliwa.empty() || BladZOpisem(KrokBlokada, BlokadaNiemozliwa.c_str());
+}
+
 // Takes an exclusive lock on the file at `sciezka` (made when missing):
 // the lock counts only when the file is still the one at that path.
-// 1 taken, 0 held by another run, -1 no lock can be had.
+// 1 taken, 0 held by another run, -1 no lock can be had, -2 the file is
+// missing and cannot be made there.
 int WzietoBlokade(const std::string& sciezka, Blokada& b, bool utworz) {
   for (int proba = 0; proba < NajwiecejProbBlokady; ++proba) {
     int fd;
     do {
       fd = ::open(sciezka.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (utworz ? O_CREAT : 0), PrawaNowegoPliku);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return -1;
+    if (fd < 0) {
+      struct stat jest {};
+      return utworz && errno != EINTR && ::lstat(sciezka.c_str(), &jest) != 0 && errno == ENOENT ? -2 : -1;
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       ::close(fd);
@@ -223,6 +253,7 @@ bool SkopiowanoDoPlikuTymczasowego(int* uchwytZrodla, const char* zrodlo, std::s
   ZamknieciePliku(uchwytZrodla);
   ZamknieciePliku(&PlikTymczasowy);
   StronaWTymczasowym = {};
+  if (!WolnoUzycPlikuTymczasowego()) return false;
   if (zrodlo == nullptr || !IstniejePlik(zrodlo)) {
     bool kartoteka = false;
     if (zrodlo != nullptr && IstniejePlikLubKartoteka(zrodlo, &kartoteka) && kartoteka) return Blad(KrokRozmiarZrodla);
@@ -263,6 +294,14 @@ bool OdczytanoFlage(Flaga& f) {
   }
   Moje_fclose(fd);
   if (!ok) return false;
+  // A flag whose length reached the disk but not its bytes (a crash while
+  // it was made, before anything of its page went into the output) reads
+  // as an empty flag; a NUL byte amid other text is no name of any file.
+  const auto nul = tresc.find('\0');
+  if (nul != std::string::npos) {
+    if (tresc.find_first_not_of('\0') != std::string::npos) return false;
+    tresc.clear();
+  }
   if (tresc.compare(0, ZnacznikFlagiStrony.size(), ZnacznikFlagiStrony) != 0) {
     f.Wlasciciel = tresc;  // compared whole: a name may hold any character
     return true;
@@ -308,52 +347,89 @@ bool FlagaNalezyDoWyjscia(const Flaga& f) {
   return TenSamPlik(f.Wlasciciel.c_str(), nasze.c_str());
 }
 
-// The page form of the completion: the output cut back to the length the
-// page was made against and the temporary file appended, synced.  Done
-// only onto that same file at a length the page can explain.
-bool DopisanoStroneDoWyjscia(const StanWyjscia& s) {
+// Reads all of `n` bytes at `pozycja`.
+bool OdczytanoCalosc(int fd, char* dane, std::size_t n, int64_t pozycja) {
+  while (n > 0) {
+    const ssize_t r = ::pread(fd, dane, n, static_cast<off_t>(pozycja));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    dane += r;
+    n -= static_cast<std::size_t>(r);
+    pozycja += r;
+  }
+  return true;
+}
+
+// What the output holds past the length its page was made against.
+enum class PoDlugosci {
+  Nic,       // it ends there: the page goes after it
+  Poczatek,  // a beginning of the page (a completion cut short): cut back, the page again
+  Strona,    // the whole page, and maybe more after it: the page is in
+  Obce,      // anything else: not this page's to cut
+};
+
+PoDlugosci CoPoDlugosci(int o, int64_t rozmiar, int64_t dlugosc, const std::string& strona) {
+  if (rozmiar == dlugosc) return PoDlugosci::Nic;
+  if (rozmiar < dlugosc) return PoDlugosci::Obce;
+  const int64_t za = rozmiar - dlugosc;
+  const std::size_t n = static_cast<std::size_t>(std::min<int64_t>(za, static_cast<int64_t>(strona.size())));
+  std::string jest(n, '\0');
+  if (!OdczytanoCalosc(o, jest.data(), n, dlugosc) || jest.compare(0, n, strona, 0, n) != 0) return PoDlugosci::Obce;
+  return n == strona.size() ? PoDlugosci::Strona : PoDlugosci::Poczatek;
+}
+
+// The page form of the completion onto the file at `wy`: the temporary
+// file appended at the length the page was made against, synced.  Done
+// only onto that same file (its inode; its device too unless `wy` is the
+// path the flag records, which a remount keeps while it renumbers the
+// device) when what lies past that length is nothing or a beginning of
+// the page; a file that already holds the whole page there is left as it
+// is.  A failed append cuts the output back to that length at once, so
+// that no torn line stays in it; the pair stays for the next run.
+bool DopisanoStroneDoPliku(const StanWyjscia& s, const std::string& wy, bool sciezkaZFlagi) {
   ZamknieciePliku(&PlikWyjsciowy);
   ZamknieciePliku(&PlikTymczasowy);
-  const std::string wy = PelnaSciezkaWyjscia();
-  int t = Moje_fopen(PelnaNazwaPlikuTymczasowego.c_str(), TrybOdczyt);
-  if (t == -1) return Blad(KrokBrakTymczasowego);
-  struct stat st {};
-  if (::fstat(t, &st) != 0) {
+  std::string strona;
+  {
+    int t = Moje_fopen(PelnaNazwaPlikuTymczasowego.c_str(), TrybOdczyt);
+    if (t == -1) return Blad(KrokBrakTymczasowego);
+    struct stat st {};
+    const bool ok = ::fstat(t, &st) == 0 && st.st_size >= 0 &&
+                    (strona.resize(static_cast<std::size_t>(st.st_size)), OdczytanoCalosc(t, strona.data(), strona.size(), 0));
     ::close(t);
-    return Blad(KrokBrakTymczasowego);
+    if (!ok) return Blad(KrokBrakTymczasowego);
   }
-  const int64_t strona = st.st_size;
   int o;
   do {
-    o = ::open(wy.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+    o = ::open(wy.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
   } while (o < 0 && errno == EINTR);
   struct stat so {};
-  if (o < 0 || ::fstat(o, &so) != 0 || !S_ISREG(so.st_mode) || static_cast<uint64_t>(so.st_dev) != s.Urzadzenie ||
-      static_cast<uint64_t>(so.st_ino) != s.Inode || so.st_size < s.Dlugosc || so.st_size > s.Dlugosc + strona) {
+  const bool tenSam = o >= 0 && ::fstat(o, &so) == 0 && S_ISREG(so.st_mode) &&
+                      static_cast<uint64_t>(so.st_ino) == s.Inode &&
+                      (sciezkaZFlagi || static_cast<uint64_t>(so.st_dev) == s.Urzadzenie);
+  const PoDlugosci po = tenSam ? CoPoDlugosci(o, so.st_size, s.Dlugosc, strona) : PoDlugosci::Obce;
+  if (po == PoDlugosci::Obce) {
     if (o >= 0) ::close(o);
-    ::close(t);
     return BladZOpisem(KrokCudzaFlaga,
                        "plik wyjściowy nie jest tym, do którego zapisano stronę; pliki tymczasowy i flagi "
                        "zachowane dla operatora");
   }
-  int32_t krok = 0;
-  if (so.st_size != s.Dlugosc && ::ftruncate(o, static_cast<off_t>(s.Dlugosc)) != 0) krok = KrokUsuniecieWyjscia;
-  static char bufor[65536];
-  int64_t pozycja = s.Dlugosc;
-  while (krok == 0) {
-    ssize_t n = ::read(t, bufor, sizeof bufor);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) krok = KrokZmianaNazwy;
-    if (n <= 0) break;
-    if (!ZapisanoCalosc(o, bufor, static_cast<std::size_t>(n), pozycja)) krok = KrokZmianaNazwy;
-    pozycja += n;
+  if (po == PoDlugosci::Strona) {
+    ::close(o);
+    return true;
   }
-  if (krok == 0 && pozycja != s.Dlugosc + strona) krok = KrokZmianaNazwy;
-  ::close(t);
-  if (!ZamknietoPlikBezBledu(&o) && krok == 0) krok = KrokZmianaNazwy;
+  int32_t krok = 0;
+  if (po == PoDlugosci::Poczatek && ::ftruncate(o, static_cast<off_t>(s.Dlugosc)) != 0) krok = KrokUsuniecieWyjscia;
+  if (krok == 0 && !ZapisanoCalosc(o, strona.data(), strona.size(), s.Dlugosc)) krok = KrokZmianaNazwy;
+  if (krok == 0 && ::fsync(o) != 0 && errno != EINVAL && errno != EROFS) krok = KrokZmianaNazwy;
+  // ftruncate needs no space: the output is whole again at once.
+  if (krok == KrokZmianaNazwy && ::ftruncate(o, static_cast<off_t>(s.Dlugosc)) == 0) ::fsync(o);
+  if (::close(o) != 0 && krok == 0) krok = KrokZmianaNazwy;
   if (krok != 0) return Blad(krok);
   return true;
 }
+
+bool DopisanoStroneDoWyjscia(const StanWyjscia& s) { return DopisanoStroneDoPliku(s, PelnaSciezkaWyjscia(), true); }
 
 // After the output was replaced by another file, the lock is taken on the
 // file that now stands there.
@@ -420,10 +496,12 @@ bool PostawionoPlikTymczasowyZaWyjscie() {
 }  // namespace
 
 bool ZablokowanoPlikTymczasowy() {
-  if (PelnaNazwaPlikuTymczasowego.empty()) return true;
   ZwolnieniePlikuTymczasowego();
   StronaWTymczasowym = {};
   SciezkaWyjscia.clear();
+  WyjscieBylo = true;
+  BlokadaNiemozliwa.clear();
+  if (PelnaNazwaPlikuTymczasowego.empty()) return true;
   // "~LOCK_..." beside "~FILE_...", removed again at the end of the run.
   const std::string_view nazwa = PelnaNazwaPlikuTymczasowego.Widok();
   const auto p = nazwa.rfind("~FILE_");
@@ -432,21 +510,27 @@ bool ZablokowanoPlikTymczasowy() {
     blokada += "~LOCK_";
     blokada += nazwa.substr(p + 6);
     const int r = WzietoBlokade(blokada, BlokadaTymczasowego, true);
-    if (r != 1) return Blad(KrokBlokada);
-    BlokadaTymczasowego.Sciezka = blokada;
+    if (r == -2) {
+      BlokadaNiemozliwa = "nie można utworzyć pliku blokady " + blokada;
+    } else if (r != 1) {
+      return Blad(KrokBlokada);
+    } else {
+      BlokadaTymczasowego.Sciezka = blokada;
+    }
   }
-  if (!WymaganyPlikWyjsciowy || !ZdefiniowanoPlikWyjsciowy()) return true;
+  if (!WymaganyPlikWyjsciowy || !ZdefiniowanoPlikWyjsciowy()) return BladBezBlokady();
   // The output, by the file it is: two report directories may name it.
   SciezkaWyjscia = RozwiazanaSciezka(PelnaNazwaPlikuWyjsciowego());
   struct stat st {};
   const bool bylo = ::stat(SciezkaWyjscia.c_str(), &st) == 0;
-  if (bylo && !S_ISREG(st.st_mode)) return true;  // not a file: the output's own checks refuse it
+  WyjscieBylo = bylo;
+  if (bylo && !S_ISREG(st.st_mode)) return BladBezBlokady();  // not a file: the output's own checks refuse it
   const int r = WzietoBlokade(SciezkaWyjscia, BlokadaWyjscia, true);
   if (r == 0) {
     ZwolnieniePlikuTymczasowego();
     return Blad(KrokBlokada);
   }
-  if (r < 0) return true;  // no output can be made there: error 8 follows
+  if (r < 0) return BladBezBlokady();  // no output can be made there: error 8 follows
   // A newly made output is on disk as a name before any sale goes into it.
   if (!bylo && !ZsynchronizowanoKartoteke(SciezkaWyjscia.c_str())) {
     ZwolnieniePlikuTymczasowego();
@@ -478,6 +562,7 @@ bool SkopiowanoPlikWyjsciowyDoPlikuTymczasowego() {
 
 bool ZapisanoLinieDanychDoPlikuTymczasowego(const char* tekst) {
   ZamknieciePliku(&PlikTymczasowy);
+  if (!WolnoUzycPlikuTymczasowego()) return false;
   if (!OtwartoPlik(&PlikTymczasowy, PelnaNazwaPlikuTymczasowego.c_str(), TrybDopisywanie))
     return Blad(KrokDopisanieOtwarcie);
   bool ok = ZapisanoDoPlikuLinieDanych(PlikTymczasowy, tekst);
@@ -503,6 +588,7 @@ void PorcjaLiniiDanych::Dodanie(std::string_view tekst) {
 
 bool ZapisanoPorcjeDoPlikuTymczasowego(const PorcjaLiniiDanych& porcja) {
   ZamknieciePliku(&PlikTymczasowy);
+  if (!WolnoUzycPlikuTymczasowego()) return false;
   if (!OtwartoPlik(&PlikTymczasowy, PelnaNazwaPlikuTymczasowego.c_str(), TrybDopisywanie))
     return Blad(KrokDopisanieOtwarcie);
   const std::string_view t = porcja.Tekst();
@@ -515,6 +601,7 @@ bool ZapisanoPorcjeDoPlikuTymczasowego(const PorcjaLiniiDanych& porcja) {
 bool PrzygotowanoStroneWPlikuTymczasowym(const PorcjaLiniiDanych& porcja) {
   ZamknieciePliku(&PlikTymczasowy);
   StronaWTymczasowym = {};
+  if (!WolnoUzycPlikuTymczasowego()) return false;
   const std::string wy = PelnaSciezkaWyjscia();
   struct stat st {};
   if (wy.empty() || ::stat(wy.c_str(), &st) != 0) return Blad(KrokBrakZrodla);
@@ -576,32 +663,124 @@ bool SkasowanoPlikFlagi() {
   return true;
 }
 
-bool UwzglednionoIstnieniePlikuTymczasowegoIPlikuFlagi() {
+namespace {
+
+bool BladCudzejPary(const Flaga& f) {
+  std::string opis = "pliki tymczasowy i flagi należą do pliku wyjściowego ";
+  opis += f.Wlasciciel;
+  opis += "; zachowane dla operatora";
+  return BladZOpisem(KrokCudzaFlaga, opis.c_str());
+}
+
+// A page of an output whose name now leads to another file (a link moved
+// on after a crash): when the file the flag records still stands at its
+// path, as the page was made against it, the page is completed onto that
+// file under its lock, and the run goes on with its own output.
+bool DopisanoStroneDoZapisanegoPliku(const Flaga& f) {
+  struct stat st {};
+  if (!f.Strona || ::stat(f.Wlasciciel.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<uint64_t>(st.st_ino) != f.Wyjscie.Inode)
+    return BladCudzejPary(f);
+  Blokada b;
+  const int r = WzietoBlokade(f.Wlasciciel, b, false);
+  if (r != 1) return r == 0 ? Blad(KrokBlokada) : BladCudzejPary(f);
+  const bool ok = DopisanoStroneDoPliku(f.Wyjscie, f.Wlasciciel, true);
+  ZwolnienieBlokady(b);
+  if (!ok && NumerBleduRozszerzonego == KrokCudzaFlaga) return BladCudzejPary(f);
+  return ok;
+}
+
+bool UwzglednionoPare() {
+  if ((IstniejePlikFlagi() || IstniejePlikTymczasowy()) && !WolnoUzycPlikuTymczasowego()) return false;
+  struct stat t {};
+  if (!IstniejePlikFlagi() && ::stat(PelnaNazwaPlikuTymczasowego.c_str(), &t) == 0 && S_ISREG(t.st_mode) &&
+      (t.st_mode & 0222) == 0) {
+    std::string opis = "strona oddana przez kasę bez pliku flagi; plik tymczasowy ";
+    opis += PelnaNazwaPlikuTymczasowego.Widok();
+    opis += " zachowany dla operatora";
+    return BladZOpisem(KrokCudzaFlaga, opis.c_str());
+  }
   if (IstniejePlikFlagi() && IstniejePlikTymczasowy()) {
     Flaga f;
     // An unreadable flag is a step of its own: nothing is touched.
     if (!OdczytanoFlage(f))
       return BladZOpisem(KrokOdczytFlagi, "plik flagi nieczytelny; pliki tymczasowy i flagi zachowane dla operatora");
-    // A finished page of another output file of the same name: it is that
-    // file's run that puts it in place; this run touches nothing.
-    if (!FlagaNalezyDoWyjscia(f))
-      return BladZOpisem(KrokCudzaFlaga, "pliki tymczasowy i flagi należą do innego pliku wyjściowego");
-    if (!f.Strona && f.Wlasciciel.empty() && PlikTymczasowyZaczynaSieLiniaDanych()) {
-      // An empty flag beside a page (not a whole output, which begins with
-      // its header): a run stopped while writing the flag, before anything
-      // of the page went into the output, which thus ends where the page
-      // was made against.
-      struct stat so {};
-      const std::string wy = PelnaSciezkaWyjscia();
-      if (::stat(wy.c_str(), &so) != 0)
-        return BladZOpisem(KrokCudzaFlaga, "brak pliku wyjściowego; pliki tymczasowy i flagi zachowane dla operatora");
-      f.Strona = true;
-      f.Wyjscie = {true, static_cast<uint64_t>(so.st_dev), static_cast<uint64_t>(so.st_ino),
-                   static_cast<int64_t>(so.st_size)};
+    if (!FlagaNalezyDoWyjscia(f)) {
+      // A finished page of another output file of the same name: put in
+      // place only onto the file it was made against, never onto this one.
+      if (!DopisanoStroneDoZapisanegoPliku(f)) return false;
+    } else {
+      if (!f.Strona && f.Wlasciciel.empty() && PlikTymczasowyZaczynaSieLiniaDanych()) {
+        // An empty flag beside a page (not a whole output, which begins
+        // with its header): the output ends where the page was made
+        // against, as nothing of the page goes into it before the flag
+        // is on disk.
+        struct stat so {};
+        const std::string wy = PelnaSciezkaWyjscia();
+        if (::stat(wy.c_str(), &so) != 0)
+          return BladZOpisem(KrokCudzaFlaga, "brak pliku wyjściowego; pliki tymczasowy i flagi zachowane dla operatora");
+        f.Strona = true;
+        f.Wyjscie = {true, static_cast<uint64_t>(so.st_dev), static_cast<uint64_t>(so.st_ino),
+                     static_cast<int64_t>(so.st_size)};
+      }
+      if (f.Strona ? !DopisanoStroneDoWyjscia(f.Wyjscie) : !PostawionoPlikTymczasowyZaWyjscie()) return false;
     }
-    if (f.Strona ? !DopisanoStroneDoWyjscia(f.Wyjscie) : !PostawionoPlikTymczasowyZaWyjscie()) return false;
   }
   if (NumerBledu == 0) SkasowanoPlikFlagi();
   if (NumerBledu == 0) SkasowanoPlikTymczasowy();
   return NumerBledu == 0;
+}
+
+}  // namespace
+
+bool UwzglednionoIstnieniePlikuTymczasowegoIPlikuFlagi() {
+  if (UwzglednionoPare()) return true;
+  // A run refused at its start leaves no output that only its lock made.
+  if (PlikWyjsciowy == -1 && !WyjscieBylo && !SciezkaWyjscia.empty()) {
+    struct stat st {};
+    if (::stat(SciezkaWyjscia.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0 &&
+        ::unlink(SciezkaWyjscia.c_str()) == 0)
+      ZsynchronizowanoKartoteke(SciezkaWyjscia.c_str());
+  }
+  return false;
+}
+
+void ZabezpieczenieStronyBezFlagi() {
+  const uint8_t blad = NumerBledu;
+  const int32_t krok = NumerBleduRozszerzonego;
+  UstawienieBledu(0, 0);
+  DodatkowyNapisDlaBleduRozszerzonego.Wyczysc();
+  // An empty flag needs no new file and no new block: a second name of the
+  // lock file this run holds.  It says that the output ends where the page
+  // was made against, which holds until the page goes in (a failed append
+  // is cut back).
+  bool para = false;
+  if (StronaWTymczasowym.Jest && BlokadaTymczasowego.Plik != -1 && !BlokadaTymczasowego.Sciezka.empty() &&
+      ::link(BlokadaTymczasowego.Sciezka.c_str(), PelnaNazwaPlikuFlagi.c_str()) == 0) {
+    para = ZsynchronizowanoKartoteke(PelnaNazwaPlikuFlagi.c_str());
+    if (!para) ::unlink(PelnaNazwaPlikuFlagi.c_str());
+  }
+  const bool dopisana = NadpisanoPlikWyjsciowyPlikiemTymczasowym();
+  UstawienieBledu(0, 0);
+  if (dopisana) {
+    // With the page in the output an empty flag must not stay beside it:
+    // the flag goes first; the temporary file after it all the same.
+    if (para) SkasowanoPlikFlagi();
+    UstawienieBledu(0, 0);
+    SkasowanoPlikTymczasowy();
+  }
+  UstawienieBledu(blad, krok);
+  std::string opis;
+  if (dopisana) {
+    opis = "strona zapisana w pliku wyjściowym";
+  } else if (para) {
+    opis = "strona zachowana w plikach tymczasowym i flagi; następne uruchomienie dopisze ją do pliku wyjściowego";
+  } else {
+    // Neither a flag nor the output: the temporary file, made read-only
+    // (which needs no space), is one that no start discards.
+    opis = "strona oddana przez kasę jest tylko w pliku tymczasowym ";
+    opis += PelnaNazwaPlikuTymczasowego.Widok();
+    if (::chmod(PelnaNazwaPlikuTymczasowego.c_str(), PrawaStronyBezFlagi) == 0) opis += ", zachowanym dla operatora";
+  }
+  DodatkowyNapisDlaBleduRozszerzonego = opis.c_str();
 }

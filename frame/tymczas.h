@@ -31,6 +31,11 @@ bool NadpisanoPlikWyjsciowyPlikiemTymczasowym();
 bool SkasowanoPlikTymczasowy();
 bool SkasowanoPlikFlagi();
 bool UwzglednionoIstnieniePlikuTymczasowegoIPlikuFlagi();
+// The register has given away the page in the temporary file and its flag
+// cannot be made (the error stands): the page still goes into the output,
+// or stays in a pair that the next start completes; the report's text
+// says which.
+void ZabezpieczenieStronyBezFlagi();
 
 // A page of data lines gathered in memory ("$", the text and the line end
 // each, reformatted for TervoSTX numbers as the data-line writer does), so

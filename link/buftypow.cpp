@@ -56,7 +56,7 @@ void PelnaNazwaZPol(const PolaLiniiTypu& p, Napis& nazwa) {
 
 void DoPola(Napis& linia, std::string_view tekst, bool pierwsze) {
   Napis pole(tekst);
-  ZastapienieZnakowSterujacych(pole);
+  OczyszczenieTekstuZUrzadzenia(pole);
   if (!pierwsze) linia.Dolacz(ZnakOddzielajacyDane);
   linia.Dolacz(pole.Widok());
 }

@@ -283,7 +283,7 @@ bool PoleZOsobnegoZadania(const char* mnemonik, char litera, Napis& cel) {
 
 void TekstUrzadzeniaDoRekordu(std::string_view tekst, Napis& cel) {
   cel.Ustaw(tekst);
-  ZastapienieZnakowSterujacych(cel);
+  OczyszczenieTekstuZUrzadzenia(cel);
 }
 
 void ZerowanieTablicyDanychUrzadzeniaWKomputerze() {

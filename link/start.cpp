@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "frame/bledy.h"
+#include "frame/linie.h"
 #include "frame/logi.h"
 #include "frame/sysstrin.h"
 #include "link/identyf.h"
@@ -92,7 +93,7 @@ bool OdczytanoOpisBleduZUrzadzenia(int32_t kod, Napis& slowa) {
   if (!GetFieldFromSectionByDSC(odpowiedz.data_section, 'U', 1, 1, &u) || u.length == 0) return false;
   Napis tekst(u.Widok());
   PrzekonwertowanoNapisDoZadanejStronyKodowej(tekst, strona, StronaKodowaCP1250, WielkoscLiterMale);
-  ZastapienieZnakowSterujacych(tekst);
+  OczyszczenieTekstuZUrzadzenia(tekst);
   slowa = tekst;
   return true;
 }

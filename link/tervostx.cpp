@@ -198,11 +198,11 @@ void TekstPolaNaglowka(const TFraMe& r, int pole, TFraMeString& cel) {
   }
 }
 
-// A copy of the further text of an answer for the error state: its control
-// bytes as spaces, so that it can stand in a line of the report.
+// A copy of the further text of an answer for the error state: its
+// line-breaking bytes as spaces, so that it can stand in a line of the report.
 void TekstDoStanuBledu(std::string_view t, Napis& cel) {
   cel.Ustaw(t);
-  ZastapienieZnakowSterujacych(cel);
+  OczyszczenieTekstuZUrzadzenia(cel);
 }
 
 // The PLU that the further text of result code 104 or 105 names.
@@ -231,7 +231,7 @@ void UstawKomunikatNaglowka(const char* pole, const TFraMeString& wartosc) {
   t.Dolacz("->\"");
   t.Dolacz(wartosc.Widok());
   t.Dolacz("\"");
-  ZastapienieZnakowSterujacych(t);
+  OczyszczenieTekstuZUrzadzenia(t);
   DodatkowyNapisDlaBleduRozszerzonego = t;
 }
 
@@ -609,7 +609,7 @@ uint8_t SprawdzenieIRozbiorRamki(const uint8_t* b, std::size_t n, TFraMe* cel, b
     t.Dolacz("\" > TervoSTX:frame_from_dev->header->max_frame_no->\"");
     t.Dolacz(cel->max_frame_no.Widok());
     t.Dolacz("\"");
-    ZastapienieZnakowSterujacych(t);
+    OczyszczenieTekstuZUrzadzenia(t);
     DodatkowyNapisDlaBleduRozszerzonego = t;
     return NumerBledu;
   }
@@ -903,15 +903,27 @@ void FrameStringTrimLeftZeros(TFraMeString* s) { FrameStringTrimLeft(s, '0'); }
 
 // ---- Number checks.
 
-bool FrameStringContainsIntNumber(TFraMeString* s, uint32_t domyslna, bool pustaDozwolona) {
+namespace {
+
+bool LiczbaWPolu(TFraMeString* s, uint32_t domyslna, bool pustaDozwolona, bool (*czytanie)(std::string_view, uint32_t*)) {
   if (s->length == 0 && pustaDozwolona) {
     s->value = domyslna;
     return true;
   }
   uint32_t v = 0;
-  if (!LiczbaZeZnakiem(s->Widok(), &v)) return false;
+  if (!czytanie(s->Widok(), &v)) return false;
   s->value = v;
   return true;
+}
+
+}  // namespace
+
+bool FrameStringContainsIntNumber(TFraMeString* s, uint32_t domyslna, bool pustaDozwolona) {
+  return LiczbaWPolu(s, domyslna, pustaDozwolona, LiczbaBezZnaku);
+}
+
+bool FrameStringContainsSignedIntNumber(TFraMeString* s, uint32_t domyslna, bool pustaDozwolona) {
+  return LiczbaWPolu(s, domyslna, pustaDozwolona, LiczbaZeZnakiem);
 }
 
 bool FrameStringContainsIntNumberFromSpecifiedRange(TFraMeString* s, uint32_t najnizsza, uint32_t najwyzsza,
@@ -921,7 +933,7 @@ bool FrameStringContainsIntNumberFromSpecifiedRange(TFraMeString* s, uint32_t na
     return true;
   }
   uint32_t v = 0;
-  if (!LiczbaZeZnakiem(s->Widok(), &v) || v < najnizsza || v > najwyzsza) return false;
+  if (!LiczbaBezZnaku(s->Widok(), &v) || v < najnizsza || v > najwyzsza) return false;
   s->value = v;
   return true;
 }

@@ -166,7 +166,12 @@ void FrameStringTrimLeftAndRightSpaces(TFraMeString* s);
 void FrameStringTrimLeftZeros(TFraMeString* s);
 
 // ---- Number checks.
+// An unsigned decimal number of 32 bits, spaces on either side; a sign is
+// refused (a device's "-1" is no count, no PLU and no type).
 bool FrameStringContainsIntNumber(TFraMeString* s, uint32_t domyslna, bool pustaDozwolona);
+// The 32-bit numbers that travel as signed decimal text: a "-" gives the
+// two's complement, so that 4294967295 sent as -1 comes back as it was sent.
+bool FrameStringContainsSignedIntNumber(TFraMeString* s, uint32_t domyslna, bool pustaDozwolona);
 bool FrameStringContainsIntNumberFromSpecifiedRange(TFraMeString* s, uint32_t najnizsza, uint32_t najwyzsza,
                                                     uint32_t domyslna, bool pustaDozwolona);
 bool FrameStringContainsBitNumber(TFraMeString* s);

@@ -151,20 +151,25 @@ void PetlaPoLiniach(const OpisPetli& opis, const KrokWiersza& krok) {
     ++numerLinii;
     UstawienieBledu(BladZlegoFormatu);
     bool dobra = true;
-    for (std::size_t i = 0; dobra && i < opis.Pola.size() && i < NajwiecejPolWiersza; ++i) {
+    for (std::size_t i = 0; dobra && i < opis.Pola.size(); ++i) {
       const auto k = static_cast<uint32_t>(i + 1);
-      dobra = PoleTypowane(w.Linia.Widok(), k, opis.Pola[i], &w.Liczby[k]);
+      uint32_t liczba = 0;
+      dobra = PoleTypowane(w.Linia.Widok(), k, opis.Pola[i], &liczba);
+      if (k <= NajwiecejPolWiersza) w.Liczby[k] = liczba;
     }
     if (dobra && opis.Sprawdzenie != nullptr && !opis.Sprawdzenie(w)) {
       UstawienieBledu(BladZlegoFormatu);
       dobra = false;
     }
-    if (!dobra && (!opis.ZleLinieDalej || opis.TylkoPierwsza)) return;
+    const bool kazdaLinia = opis.Porazka == PorazkaLinii::KazdaLiniaPierwszaPorazkaNaKoniec;
+    if (!dobra && (!kazdaLinia || opis.TylkoPierwsza)) return;
     if (dobra) {
       NumerBledu = 0;
       krok(w);
+      // A text of the line the frame builder refused: nothing of it sent.
+      if (kazdaLinia && NumerBledu == BladZlegoFormatu) dobra = false;
     }
-    if (opis.PierwszaOdmowaNaKoniec && NumerBledu != 0 && odmowa.Blad == 0) {
+    if (opis.Porazka != PorazkaLinii::KonczyPrace && NumerBledu != 0 && odmowa.Blad == 0) {
       odmowa.Blad = NumerBledu;
       odmowa.Rozszerzony = NumerBleduRozszerzonego;
       odmowa.Tekst = DodatkowyNapisDlaBleduRozszerzonego;

@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <type_traits>
 
 #include "frame/napis.h"
 #include "link/sysseria.h"
@@ -81,15 +82,37 @@ enum class Pole : uint8_t {
   Tekst,  // any text
 };
 
+// The typed fields whose numbers a line keeps; every typed field is checked,
+// whatever its position.
 inline constexpr std::size_t NajwiecejPolWiersza = 8;
 
 // One data line that passed its checks.
 struct Wiersz {
   Napis Linia;                                  // the line without its "$"
-  uint32_t Liczby[NajwiecejPolWiersza + 1]{};   // field k's number at [k] (numeric kinds)
+  uint32_t Liczby[NajwiecejPolWiersza + 1]{};   // field k's number at [k] (numeric kinds, k up to 8)
   uint32_t Najnizszy = 0, Najwyzszy = 0;        // the occupied range, when asked first
   // Field k, present and not empty, into `cel`.
   bool PoleTekstowe(uint32_t k, Napis& cel) const;
+};
+
+// What a line that fails does to the run.
+enum class PorazkaLinii : uint8_t {
+  // A line that fails its checks ends the run with 11, nothing of it sent;
+  // a refusal is judged by the rules.
+  KonczyPrace,
+  // Every line is handled, and the first refusal the rules passed over
+  // comes back at the end of the input (with its extended number, text and
+  // the report's line and field) when no other error ended the run: no
+  // refused line reads as success.  A line that fails its checks still ends
+  // the run.
+  PierwszaOdmowaNaKoniec,
+  // As PierwszaOdmowaNaKoniec, and a line that fails its checks, or whose
+  // text the frame builder refuses (11, nothing of it sent), fails alone:
+  // the loop goes on with the next line and its 11 comes back at the end
+  // like a refusal.  (Passing bad lines over without bringing the first
+  // failure back would end a malformed input with success: there is no
+  // such mode.)
+  KazdaLiniaPierwszaPorazkaNaKoniec,
 };
 
 struct OpisPetli {
@@ -100,25 +123,17 @@ struct OpisPetli {
   bool ZakresNajpierw = false;
   // A further check of the line after its typed fields (the error is 11
   // while it runs, so a field it takes is named in the report); false: 11.
-  bool (*Sprawdzenie)(Wiersz& w) = nullptr;
+  std::function<bool(Wiersz& w)> Sprawdzenie{};
   // Only the first data line is taken (the programs that set one record).
   bool TylkoPierwsza = false;
   // The error of an input that holds no good first data line: neither a
   // data line nor a malformed one before the first; 0: 10 for none, 11
   // after a malformed line.
   uint8_t BladBezPierwszejLinii = 0;
-  // Every line is handled, and the first refusal the rules passed over
-  // comes back at the end of the input (with its extended number, text and
-  // the report's line and field) when no other error ended the run: no
-  // refused line reads as success.
-  bool PierwszaOdmowaNaKoniec = false;
+  PorazkaLinii Porazka = PorazkaLinii::KonczyPrace;
   // The most data lines read (the positional writers); the lines after them
   // are never read.  0: every line.
   uint32_t Najwiecej = 0;
-  // A line that fails its checks is not sent and the loop goes on with the
-  // next line, as after a refusal passed over; with PierwszaOdmowaNaKoniec
-  // its 11 is a failure that comes back at the end like a refusal.
-  bool ZleLinieDalej = false;
 };
 
 // For each data line in order: error 11; the typed fields (and the further
@@ -128,6 +143,22 @@ struct OpisPetli {
 // lines 10.  FormatPlikuZTowarami is 0 before the first line.
 using KrokWiersza = std::function<void(const Wiersz& w)>;
 void PetlaPoLiniach(const OpisPetli& opis, const KrokWiersza& krok);
+
+// The same loop where the check reads the line into a record of the
+// program's own: the step gets the record of the line it handles, so that
+// no value goes from the check to the step through a global and none is
+// parsed twice.  `opis.Sprawdzenie` is this check.  What the check keeps
+// from line to line (the file's own rules) is the caller's, in the check.
+template <typename Rekord>
+void PetlaPoLiniach(OpisPetli opis, const std::function<bool(Wiersz& w, std::type_identity_t<Rekord>& r)>& sprawdzenie,
+                    const std::function<void(const Wiersz& w, const std::type_identity_t<Rekord>& r)>& krok) {
+  Rekord rekord{};
+  opis.Sprawdzenie = [&rekord, &sprawdzenie](Wiersz& w) {
+    rekord = Rekord{};
+    return sprawdzenie(w, rekord);
+  };
+  PetlaPoLiniach(opis, [&rekord, &krok](const Wiersz& w) { krok(w, rekord); });
+}
 
 // ---- Counter walk.
 

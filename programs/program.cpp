@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "programs/kodyesc.h"
+
 #define USTAWIENIA_PROGRAMU(...) __VA_ARGS__
 
 namespace {
@@ -18,6 +20,14 @@ const WierszProgramu TablicaProgramow[] = {
 #include "programs/table.def"
 #undef PROGRAM
 };
+
+// A program that refuses some devices its TervoESC codes asks for the
+// device's kind before its own work.
+const WierszProgramu* WierszBiezacy = nullptr;
+void PracaPoSprawdzeniuRodzaju() {
+  if (OdmowaKodowDlaProgramu(WierszBiezacy->Nazwa)) return;
+  if (WierszBiezacy->Praca) WierszBiezacy->Praca();
+}
 
 }  // namespace
 
@@ -35,8 +45,15 @@ const WierszProgramu* WierszProgramuONazwie(const char* nazwa) {
 }
 
 uint8_t WykonanieOperacjiZWiersza(const WierszProgramu& w, const char* wejscie, const char* wyjscie) {
-  return WykonanieOperacji(w.Nazwa, w.Ustawienia, w.Praca, wejscie,
-                           w.Forma == FormaProgramu::Z_WYJSCIEM ? wyjscie : nullptr);
+  if (!ProgramZOdmowamiKodow(w.Nazwa))
+    return WykonanieOperacji(w.Nazwa, w.Ustawienia, w.Praca, wejscie,
+                             w.Forma == FormaProgramu::Z_WYJSCIEM ? wyjscie : nullptr);
+  const WierszProgramu* poprzedni = WierszBiezacy;
+  WierszBiezacy = &w;
+  const uint8_t blad = WykonanieOperacji(w.Nazwa, w.Ustawienia, PracaPoSprawdzeniuRodzaju, wejscie,
+                                         w.Forma == FormaProgramu::Z_WYJSCIEM ? wyjscie : nullptr);
+  WierszBiezacy = poprzedni;
+  return blad;
 }
 
 int GlownaFunkcjaProgramu(const char* nazwa, int argc, char** argv) {

@@ -1,10 +1,15 @@
 // TervoSTX requests built from a table of their fields.
 #include "programs/zadania.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "frame/bledy.h"
 #include "frame/linie.h"
+#include "frame/raport.h"
 #include "frame/skladnia.h"
 #include "frame/sysproc.h"
 
@@ -58,9 +63,30 @@ bool WartoscWiersza(const PoleZadania& p, const ZrodlaZadania& z, TFraMeString* 
   return true;
 }
 
+// The end of each part of a field (within its text) with the input field
+// the part comes from.
+using KonceCzesci = std::vector<std::pair<int32_t, uint8_t>>;
+
+// Whether the field fits after what the request holds; when it does not,
+// error 11 names the input field of the first part that reaches beyond the
+// room.
+bool ZmiesciloSie(const TFraMeString& wynik, const TFraMeString& pole, std::size_t miejsce, const KonceCzesci& konce) {
+  const std::size_t poczatek = static_cast<std::size_t>(std::max<int32_t>(wynik.length, 0)) +
+                               (wynik.length > 0 ? 1 : 0) + (pole.dsc ? 1 : 0);
+  if (poczatek + static_cast<std::size_t>(std::max<int32_t>(pole.length, 0)) <= miejsce) return true;
+  uint8_t numer = 0;
+  for (const auto& [koniec, n] : konce) {
+    if (n != 0) numer = n;
+    if (poczatek + static_cast<std::size_t>(std::max<int32_t>(koniec, 0)) > miejsce && numer != 0) break;
+  }
+  UstawienieBleduJesliBrak(11);
+  if (numer != 0 && NumerBledu == 11) DaneKompletneDoRaportu.Wejscie.NumerPola = numer;
+  return false;
+}
+
 }  // namespace
 
-bool ZbudowanoPolaZadania(TabelaZadania tabela, const ZrodlaZadania& zrodla, TFraMeString* cel) {
+bool ZbudowanoPolaZadania(TabelaZadania tabela, const ZrodlaZadania& zrodla, TFraMeString* cel, std::size_t miejsce) {
   if (NumerBledu) return false;
   // Three values of about 4 kB: kept off the stack.
   auto robocze = std::make_unique<TFraMeString[]>(3);
@@ -71,7 +97,9 @@ bool ZbudowanoPolaZadania(TabelaZadania tabela, const ZrodlaZadania& zrodla, TFr
   for (std::size_t i = 0; i < tabela.size() && NumerBledu == 0;) {
     const PoleZadania& p = tabela[i];
     if (p.Podlitera == 0) {
-      if (WartoscWiersza(p, zrodla, &pole)) ConcatTFraMeStrings(&wynik, ZnakGS, {&pole});
+      if (WartoscWiersza(p, zrodla, &pole) && ((pole.length == 0 && !pole.present) ||
+                                               ZmiesciloSie(wynik, pole, miejsce, {{pole.length, p.Numer}})))
+        ConcatTFraMeStrings(&wynik, ZnakGS, {&pole});
       ++i;
       continue;
     }
@@ -79,12 +107,15 @@ bool ZbudowanoPolaZadania(TabelaZadania tabela, const ZrodlaZadania& zrodla, TFr
     ResetFrameString(&pole);
     pole.dsc = p.Litera;
     pole.present = 0;
+    KonceCzesci konce;
     for (; i < tabela.size() && tabela[i].Litera == p.Litera && tabela[i].Podlitera != 0 && NumerBledu == 0; ++i) {
       if (!WartoscWiersza(tabela[i], zrodla, &czesc)) break;
       if (czesc.present) pole.present = 1;
       ConcatTFraMeStrings(&pole, ZnakRS, {&czesc});
+      konce.emplace_back(pole.length, tabela[i].Numer);
     }
-    if (NumerBledu == 0) ConcatTFraMeStrings(&wynik, ZnakGS, {&pole});
+    if (NumerBledu == 0 && ((pole.length == 0 && !pole.present) || ZmiesciloSie(wynik, pole, miejsce, konce)))
+      ConcatTFraMeStrings(&wynik, ZnakGS, {&pole});
   }
   if (NumerBledu) {
     ResetFrameString(cel);
@@ -99,6 +130,9 @@ bool ZbudowanoPolaZadania(TabelaZadania tabela, const ZrodlaZadania& zrodla, TFr
 
 bool WykonanoZadanieZTabeli(const char* mnemonik, TabelaZadania tabela, const ZrodlaZadania& zrodla) {
   auto pola = std::make_unique<TFraMeString>();
-  if (!ZbudowanoPolaZadania(tabela, zrodla, pola.get())) return false;
+  // The data section holds the mnemonic and a GS before the fields.
+  const std::size_t przed = std::strlen(mnemonik) + 1;
+  const std::size_t miejsce = przed < DlugoscTekstuTFraMeString ? DlugoscTekstuTFraMeString - przed : 0;
+  if (!ZbudowanoPolaZadania(tabela, zrodla, pola.get(), miejsce)) return false;
   return WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, mnemonik, {pola.get()});
 }

@@ -69,8 +69,11 @@ struct ZrodlaZadania {
 // The fields of the request joined by GS into `cel` (without the mnemonic;
 // its letter 0, left out of a frame when no field is sent).  False, with
 // error 11 set and `cel` empty, when a text holds a control byte or the
-// fields do not fit one value.  Does nothing when an error is set.
-bool ZbudowanoPolaZadania(TabelaZadania tabela, const ZrodlaZadania& zrodla, TFraMeString* cel);
+// fields do not fit `miejsce` characters (the room the request leaves them
+// beside its mnemonic): the report then names the input field of the part
+// that does not fit.  Does nothing when an error is set.
+bool ZbudowanoPolaZadania(TabelaZadania tabela, const ZrodlaZadania& zrodla, TFraMeString* cel,
+                          std::size_t miejsce = DlugoscTekstuTFraMeString);
 
 // The whole request: the fields built, then the exchange through the frame
 // layer (TF_RamkaDoPoslania, TF_RamkaOdebrana).  True when the answer

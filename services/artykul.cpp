@@ -87,9 +87,7 @@ bool OdczytanoPolaOdpowiedzi(uint32_t plu, Napis& linia) {
       linia.Dolacz("0000000000000");
       continue;
     }
-    Napis t(Pola[i].Widok());
-    OczyszczenieTekstuZUrzadzenia(t.Bufor(), t.size());
-    linia.Dolacz(t.Widok());
+    DolaczenieTekstuUrzadzeniaDoLinii(linia, Pola[i].Widok(), ZeroWTekscie::ZachowujeSzerokosc);
   }
   if (KasaKenijska()) {
     linia.Dolacz(ZnakOddzielajacyDane);

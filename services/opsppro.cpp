@@ -30,15 +30,6 @@
 
 uint8_t BajtyOpisujacePozycji[DlugoscBajtowOpisujacych] = {};
 
-void DolaczenieTekstuUrzadzeniaDoLinii(Napis& linia, std::string_view tekst) {
-  for (char c : tekst) {
-    if (c == '\0') continue;
-    bool lamie = c == '\t' || c == '\r' || c == '\n';
-    for (std::size_t i = 0; i < KoniecLiniiTekstu.size() && !lamie; ++i) lamie = KoniecLiniiTekstu[i] == c;
-    linia.Dolacz(lamie ? ' ' : c);
-  }
-}
-
 namespace {
 
 constexpr uint8_t BladNiepoprawnaOdpowiedz = 23;

@@ -90,10 +90,6 @@ class ZapisPorcji {
   int32_t linie_ = 0, linieDanych_ = 0;
 };
 
-// Appends device text to a line: a TAB, CR, LF or a byte of the line end
-// would break the line and becomes a space; a NUL adds nothing.
-void DolaczenieTekstuUrzadzeniaDoLinii(Napis& linia, std::string_view tekst);
-
 // ---- Decoding and writing TervoESC records ------------------------------
 
 // The record code of a record (its bytes from 0, `dlugosc` of them): 0-22,

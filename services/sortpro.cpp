@@ -31,6 +31,7 @@ namespace {
 
 constexpr std::size_t DlugoscRekordu = 7;  // mark now, mark before, PLU in five digits
 constexpr char PustaLinia = ' ';
+constexpr uint8_t BladZapisuZnacznika = 17;  // a mark that cannot be written is a write error
 
 std::size_t DlugoscRekorduZKoncem() { return DlugoscRekordu + KoniecLiniiTekstu.size(); }
 
@@ -68,7 +69,8 @@ int64_t KoniecObrobki = 0;
 }  // namespace
 
 bool ZakomentowanoLinieWBlokach(int plik, std::vector<int64_t>& pozycje) {
-  std::sort(pozycje.begin(), pozycje.end());
+  // The positions come mostly in the order of the file already.
+  if (!std::is_sorted(pozycje.begin(), pozycje.end())) std::sort(pozycje.begin(), pozycje.end());
   constexpr std::size_t RozmiarBloku = 1 << 20;
   static std::vector<char> blok(RozmiarBloku);
   std::size_t i = 0;
@@ -213,6 +215,7 @@ bool PosortowanoPlikWejsciowy() {
   for (std::size_t n = 0; n < PozycjeLinii.size(); ++n)
     if (dane[n * r] != dane[n * r + 1]) znaczone.push_back(PozycjeLinii[n]);
   ok = znaczone.empty() || ZakomentowanoLinieWBlokach(PlikWejsciowy, znaczone);
+  if (!ok) UstawienieBledu(BladZapisuZnacznika);
   // What the block reader holds of the input may predate the marks.
   ZapomnienieBuforaOdczytu(PlikWejsciowy);
   ::lseek(PlikWejsciowy, KoniecObrobki, SEEK_SET);
@@ -306,7 +309,7 @@ bool PosortowanoPlikWejsciowyBezPlikuTymczasowego(int64_t od) {
     if (ToPLUJuzBylo(it->plu)) znaczone.push_back(it->pozycja);
   // Every mark is checked: a PLU left unmarked would be counted twice.
   if (!znaczone.empty() && !ZakomentowanoLinieWBlokach(PlikWejsciowy, znaczone)) {
-    UstawienieBledu(11);
+    UstawienieBledu(BladZapisuZnacznika);
     return false;
   }
   ZapomnienieBuforaOdczytu(PlikWejsciowy);

@@ -211,7 +211,7 @@ uint64_t Odebrane48(uint32_t i) {
 
 void NazwaZOdpowiedzi(uint32_t od, std::size_t ile, Napis& cel) {
   cel.Ustaw(std::string_view(reinterpret_cast<const char*>(&BajtyOdebrane[od]), ile));
-  OczyszczenieTekstuZUrzadzenia(cel.Bufor(), cel.size());
+  OczyszczenieTekstuZUrzadzenia(cel);
 }
 
 // The refusal of a sequence sent without confirmation: the device answered
@@ -501,15 +501,6 @@ void NapisNrPLU(uint32_t plu, Napis& cel) {
   char b[16];
   std::snprintf(b, sizeof b, "%05u", plu);
   cel = b;
-}
-
-void OczyszczenieTekstuZUrzadzenia(char* tekst, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) {
-    const char c = tekst[i];
-    bool zly = c == '\t' || c == '\r' || c == '\n' || c == '\0';
-    for (char k : KoniecLiniiTekstu.Widok()) zly = zly || c == k;
-    if (zly) tekst[i] = ' ';
-  }
 }
 
 bool PrzyjetoLinieTowaru(std::string_view linia, TypRekordTowaru& r) {

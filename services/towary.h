@@ -109,7 +109,3 @@ void PonownyOdczytNastepnegoNrPLU(uint32_t plu, uint32_t* nastepny);
 
 // The lowest and highest programmed PLU.
 bool OdczytanoNajnizszyINajwyzszyZajetyNrPLU(uint32_t* najnizszy, uint32_t* najwyzszy);
-
-// Device text copied into a data line: TAB, CR, LF, NUL and the bytes of the
-// line end become spaces, so that the line keeps its fields.
-void OczyszczenieTekstuZUrzadzenia(char* tekst, std::size_t n);

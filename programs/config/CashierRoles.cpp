@@ -92,7 +92,10 @@ void OdczytRodzajowSTX() {
 
 // ---- Writing.
 
-uint8_t Rekord[DlugoscRekordu + 1];  // record byte i at [i]
+// The record a line describes: byte i at [i].
+struct RekordRodzaju {
+  uint8_t Bajty[DlugoscRekordu + 1] = {};
+};
 
 bool PoleBitu(const Wiersz& w, uint32_t k, uint8_t* bit) {
   Napis pole;
@@ -106,35 +109,35 @@ bool PoleLiczby(const Wiersz& w, uint32_t k, uint8_t* liczba) {
 }
 
 // The fields in order into the record; the first failing field ends it.
-bool SprawdzenieRodzaju(Wiersz& w) {
-  std::memset(Rekord, 0, sizeof Rekord);
+bool SprawdzenieRodzaju(Wiersz& w, RekordRodzaju& r) {
+  uint8_t* rekord = r.Bajty;
   if (w.Liczby[1] < 1 || w.Liczby[1] > NajwiekszyRodzaj) return false;
   Napis nazwa;
   if (!w.PoleTekstowe(2, nazwa) || nazwa.size() != DlugoscNazwy) return false;
-  std::memcpy(&Rekord[1], nazwa.c_str(), DlugoscNazwy);
+  std::memcpy(&rekord[1], nazwa.c_str(), DlugoscNazwy);
   for (uint32_t k = PoleFlagA; k < PoleLiczby1; ++k) {
     uint8_t bit = 0;
     if (!PoleBitu(w, k, &bit)) return false;
     const uint32_t b = k - PoleFlagA;
-    if (bit) Rekord[b < 8 ? BajtFlagA : BajtFlagB] |= static_cast<uint8_t>(1u << (b % 8));
+    if (bit) rekord[b < 8 ? BajtFlagA : BajtFlagB] |= static_cast<uint8_t>(1u << (b % 8));
   }
-  if (!PoleLiczby(w, PoleLiczby1, &Rekord[BajtLiczby1]) || !PoleLiczby(w, PoleLiczby2, &Rekord[BajtLiczby2]))
+  if (!PoleLiczby(w, PoleLiczby1, &rekord[BajtLiczby1]) || !PoleLiczby(w, PoleLiczby2, &rekord[BajtLiczby2]))
     return false;
   for (uint32_t k = PoleUprawnien; k <= PolaLinii; ++k) {
     uint8_t bit = 0;
     if (!PoleBitu(w, k, &bit)) return false;
     const uint32_t j = k - PoleUprawnien;
-    if (bit) Rekord[BajtUprawnien + j / 8] |= static_cast<uint8_t>(1u << (j % 8));
+    if (bit) rekord[BajtUprawnien + j / 8] |= static_cast<uint8_t>(1u << (j % 8));
   }
   return true;
 }
 
 constexpr Pole PoleRodzaju[] = {Pole::Byte};
 
-void ZapisRodzajuESC(const Wiersz& w) {
+void ZapisRodzajuESC(const Wiersz& w, const RekordRodzaju& r) {
   BajtyDoPoslania[1] = PodtablicaZapisu;
   BajtyDoPoslania[2] = static_cast<uint8_t>(w.Liczby[1]);
-  std::memcpy(&BajtyDoPoslania[3], &Rekord[1], DlugoscRekordu);
+  std::memcpy(&BajtyDoPoslania[3], &r.Bajty[1], DlugoscRekordu);
   PoslanieSekwencjiSterujacej(KodTablic, 1, DlugoscRekordu + 2, 1);
 }
 
@@ -166,5 +169,5 @@ void Praca_RdCashierRoles() {
 
 void Praca_WrCashierRoles() {
   if (TervoSTX()) PetlaPoLiniach({.Sprawdzenie = SprawdzenieTekstuRodzaju}, ZapisRodzajuSTX);
-  else PetlaPoLiniach({.Pola = PoleRodzaju, .Sprawdzenie = SprawdzenieRodzaju}, ZapisRodzajuESC);
+  else PetlaPoLiniach<RekordRodzaju>({.Pola = PoleRodzaju}, SprawdzenieRodzaju, ZapisRodzajuESC);
 }

@@ -135,46 +135,44 @@ struct LiniaKasjera {
   uint8_t Bity[11] = {};  // field k's bit at [k], fields 4 to 10
   bool Pole9 = false;
 };
-LiniaKasjera Kasjer;
 
 bool PoleBitu(const Wiersz& w, uint32_t k, uint8_t* bit) {
   Napis pole;
   return NapisZawieraDana(w.Linia.Widok(), k, pole) && PoprawnaLiczbaTypuBoolean(pole.Widok(), bit);
 }
 
-bool SprawdzenieKasjera(Wiersz& w) {
-  Kasjer = LiniaKasjera{};
-  if (!w.PoleTekstowe(2, Kasjer.Nazwa) || Kasjer.Nazwa.size() != DlugoscNazwy) return false;
-  if (!w.PoleTekstowe(3, Kasjer.Haslo) || Kasjer.Haslo.size() != DlugoscHasla) return false;
+bool SprawdzenieKasjera(Wiersz& w, LiniaKasjera& kasjer) {
+  if (!w.PoleTekstowe(2, kasjer.Nazwa) || kasjer.Nazwa.size() != DlugoscNazwy) return false;
+  if (!w.PoleTekstowe(3, kasjer.Haslo) || kasjer.Haslo.size() != DlugoscHasla) return false;
   if (!KasaWegierska()) return true;
   for (uint32_t k = 4; k <= 8; ++k)
-    if (!PoleBitu(w, k, &Kasjer.Bity[k])) return false;
+    if (!PoleBitu(w, k, &kasjer.Bity[k])) return false;
   // Fields 9 and 10 go together; both are checked before anything is sent.
   Napis pole;
-  Kasjer.Pole9 = NapisZawieraDana(w.Linia.Widok(), 9, pole);
-  if (Kasjer.Pole9 && (!PoleBitu(w, 9, &Kasjer.Bity[9]) || !PoleBitu(w, 10, &Kasjer.Bity[10]))) return false;
+  kasjer.Pole9 = NapisZawieraDana(w.Linia.Widok(), 9, pole);
+  if (kasjer.Pole9 && (!PoleBitu(w, 9, &kasjer.Bity[9]) || !PoleBitu(w, 10, &kasjer.Bity[10]))) return false;
   return true;
 }
 
 constexpr Pole PoleNumeru[] = {Pole::Byte};
 
-void ZapisKasjera(const Wiersz& w) {
+void ZapisKasjera(const Wiersz& w, const LiniaKasjera& kasjer) {
   const auto n = static_cast<uint8_t>(w.Liczby[1]);
   int i = 1;
   BajtyDoPoslania[i++] = n;
-  std::memcpy(&BajtyDoPoslania[i], Kasjer.Nazwa.c_str(), DlugoscNazwy);
+  std::memcpy(&BajtyDoPoslania[i], kasjer.Nazwa.c_str(), DlugoscNazwy);
   i += DlugoscNazwy;
-  std::memcpy(&BajtyDoPoslania[i], Kasjer.Haslo.c_str(), DlugoscHasla);
+  std::memcpy(&BajtyDoPoslania[i], kasjer.Haslo.c_str(), DlugoscHasla);
   PoslanieSekwencjiSterujacej(KodNazwyIHasla, 1, 1 + DlugoscNazwy + DlugoscHasla, 1);
   if (NumerBledu || !KasaWegierska() || !OdczytanoRekord(n)) return;
   uint8_t flagi = BajtyOdebrane[BajtFlag] & BityZachowaneWegierskie;
   // Fields 5 to 8; field 4 (bit 02h) keeps the register's value.
   for (uint32_t k = 5; k <= 8; ++k)
-    if (Kasjer.Bity[k]) flagi |= BityWegierskie[k - 4];
-  if (Kasjer.Pole9) {
+    if (kasjer.Bity[k]) flagi |= BityWegierskie[k - 4];
+  if (kasjer.Pole9) {
     flagi &= static_cast<uint8_t>(~BityPol9I10);
-    if (Kasjer.Bity[9]) flagi |= 0x40;
-    if (Kasjer.Bity[10]) flagi |= 0x04;
+    if (kasjer.Bity[9]) flagi |= 0x40;
+    if (kasjer.Bity[10]) flagi |= 0x04;
   }
   BajtyDoPoslania[1] = n;
   BajtyDoPoslania[2] = flagi;
@@ -213,20 +211,23 @@ void OdczytUprawnien() {
   });
 }
 
-uint8_t BityLiniiUprawnien[5];
+// The five rights of a line, fields 2 to 6.
+struct LiniaUprawnien {
+  uint8_t Bity[5] = {};
+};
 
-bool SprawdzenieUprawnien(Wiersz& w) {
+bool SprawdzenieUprawnien(Wiersz& w, LiniaUprawnien& u) {
   for (uint32_t k = 2; k <= 6; ++k)
-    if (!PoleBitu(w, k, &BityLiniiUprawnien[k - 2])) return false;
+    if (!PoleBitu(w, k, &u.Bity[k - 2])) return false;
   return true;
 }
 
-void ZapisUprawnien(const Wiersz& w) {
+void ZapisUprawnien(const Wiersz& w, const LiniaUprawnien& u) {
   const auto n = static_cast<uint8_t>(w.Liczby[1]);
   if (!OdczytanoRekord(n)) return;
   uint8_t flagi = BajtyOdebrane[BajtFlag] & BityZachowaneUprawnien;
   for (std::size_t i = 0; i < std::size(BityUprawnien); ++i)
-    if (BityLiniiUprawnien[i]) flagi |= BityUprawnien[i];
+    if (u.Bity[i]) flagi |= BityUprawnien[i];
   BajtyDoPoslania[1] = n;
   BajtyDoPoslania[2] = flagi;
   PoslanieSekwencjiSterujacej(KodFlag, 1, 2, 1);
@@ -240,7 +241,7 @@ void Praca_RdCashiers() {
   else OdczytKasjerowESC();
 }
 
-void Praca_WrCashiers() { PetlaPoLiniach({.Pola = PoleNumeru, .Sprawdzenie = SprawdzenieKasjera}, ZapisKasjera); }
+void Praca_WrCashiers() { PetlaPoLiniach<LiniaKasjera>({.Pola = PoleNumeru}, SprawdzenieKasjera, ZapisKasjera); }
 
 void Praca_DelCashiers() {
   PetlaPoLiniach({.Pola = PoleNumeru}, [](const Wiersz& w) {
@@ -255,5 +256,5 @@ void Praca_RdCashierRights() {
 }
 
 void Praca_WrCashierRights() {
-  PetlaPoLiniach({.Pola = PoleNumeru, .Sprawdzenie = SprawdzenieUprawnien}, ZapisUprawnien);
+  PetlaPoLiniach<LiniaUprawnien>({.Pola = PoleNumeru}, SprawdzenieUprawnien, ZapisUprawnien);
 }

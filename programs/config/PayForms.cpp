@@ -152,24 +152,22 @@ struct LiniaFormy {
   uint8_t Poziom = 0;  // of the line's further fields
   uint8_t Liczby[3] = {};
 };
-LiniaFormy Forma;
 uint8_t PoziomRejestru = 0;
 
 constexpr Pole PoleNumeru[] = {Pole::Byte};
 constexpr uint32_t NajwyzszeDalsze[] = {10, 1, 7};
 
-bool SprawdzenieNazwy(Wiersz& w) {
-  Forma = LiniaFormy{};
-  if (!w.PoleTekstowe(2, Forma.Nazwa)) return false;
-  while (Forma.Nazwa.size() < static_cast<std::size_t>(DlugoscNazwyESC)) Forma.Nazwa.Dolacz(' ');
-  const std::size_t dl = Forma.Nazwa.size();
+bool SprawdzenieNazwy(Wiersz& w, LiniaFormy& forma) {
+  if (!w.PoleTekstowe(2, forma.Nazwa)) return false;
+  while (forma.Nazwa.size() < static_cast<std::size_t>(DlugoscNazwyESC)) forma.Nazwa.Dolacz(' ');
+  const std::size_t dl = forma.Nazwa.size();
   return dl == static_cast<std::size_t>(DlugoscNazwyESC) || (TervoSTX() && dl <= NajdluzszaNazwaSTX);
 }
 
 // Fields 3 to 7 must be a leading run of 0, 1, 3 or 5 fields: a field after
 // a gap is named, as is the first field a short run lacks.
-bool SprawdzenieFormySTX(Wiersz& w) {
-  if (!SprawdzenieNazwy(w)) return false;
+bool SprawdzenieFormySTX(Wiersz& w, LiniaFormy& forma) {
+  if (!SprawdzenieNazwy(w, forma)) return false;
   const std::string_view linia = w.Linia.Widok();
   Napis pole;
   uint32_t ile = 0;
@@ -179,7 +177,7 @@ bool SprawdzenieFormySTX(Wiersz& w) {
       if (!NapisZawieraDana(linia, 3 + ile, pole) || !PoprawnaLiczbaTypuByte(pole.Widok(), &v) ||
           v > NajwyzszeDalsze[ile] || (ile == 0 && v < 1))
         return false;
-      Forma.Liczby[ile] = v;
+      forma.Liczby[ile] = v;
     }
     ++ile;
   }
@@ -192,7 +190,7 @@ bool SprawdzenieFormySTX(Wiersz& w) {
     NapisZawieraDana(linia, 3 + ile, pole);  // the first field the level lacks
     return false;
   }
-  Forma.Poziom = static_cast<uint8_t>(ile);
+  forma.Poziom = static_cast<uint8_t>(ile);
   return true;
 }
 
@@ -204,26 +202,26 @@ constexpr PoleZadania PolaYPW[] = {
     ZLinii('u', 0, 7),
 };
 
-void ZapisFormySTX(const Wiersz& w) {
-  const uint8_t poziom = std::min(Forma.Poziom, PoziomRejestru);
+void ZapisFormySTX(const Wiersz& w, const LiniaFormy& forma) {
+  const uint8_t poziom = std::min(forma.Poziom, PoziomRejestru);
   Napis teksty[LiczbaWartosci];
   DolaczenieLiczby(teksty[WNumer], w.Liczby[1]);
-  teksty[WNazwa] = Forma.Nazwa;
+  teksty[WNazwa] = forma.Nazwa;
   UsuniecieSpacjiNaKoncuNapisu(teksty[WNazwa]);
-  for (int i = 0; i < 3; ++i) DolaczenieLiczby(teksty[WX + i], Forma.Liczby[i]);
+  for (int i = 0; i < 3; ++i) DolaczenieLiczby(teksty[WX + i], forma.Liczby[i]);
   std::string_view wartosci[LiczbaWartosci];
   for (int i = 0; i < LiczbaWartosci; ++i) wartosci[i] = teksty[i].Widok();
   WykonanoZadanieZTabeli("YPW", TabelaZadania(PolaYPW).first(2u + poziom), {w.Linia.Widok(), wartosci});
 }
 
-void ZapisFormESC(const Wiersz& w) {
+void ZapisFormESC(const Wiersz& w, const LiniaFormy& forma) {
   uint32_t m = w.Liczby[1];
   if (KasaWegierska() && m == TrzeciaFormaWegierska) {
     if (!WegierskaZTrzeciaForma()) return;  // the register has no third form to write
     m = 0;
   }
   BajtyDoPoslania[1] = static_cast<uint8_t>(m);
-  for (int i = 0; i < DlugoscNazwyESC; ++i) BajtyDoPoslania[2 + i] = static_cast<uint8_t>(Forma.Nazwa[i]);
+  for (int i = 0; i < DlugoscNazwyESC; ++i) BajtyDoPoslania[2 + i] = static_cast<uint8_t>(forma.Nazwa[i]);
   PoslanieSekwencjiSterujacej(KodZapisu, 1, 1 + DlugoscNazwyESC, 1);
 }
 
@@ -238,7 +236,7 @@ void Praca_RdPayForms() {
 void Praca_WrPayForms() {
   if (NumerBledu) return;
   if (!TervoSTX()) {
-    PetlaPoLiniach({.Pola = PoleNumeru, .Sprawdzenie = SprawdzenieNazwy}, ZapisFormESC);
+    PetlaPoLiniach<LiniaFormy>({.Pola = PoleNumeru}, SprawdzenieNazwy, ZapisFormESC);
     return;
   }
   // The register's level, from its first form, before the first line.
@@ -246,5 +244,5 @@ void Praca_WrPayForms() {
   FormaSTX f;
   if (!PrzyjetoForme(1, false, f)) return;
   PoziomRejestru = f.Poziom;
-  PetlaPoLiniach({.Pola = PoleNumeru, .Sprawdzenie = SprawdzenieFormySTX}, ZapisFormySTX);
+  PetlaPoLiniach<LiniaFormy>({.Pola = PoleNumeru}, SprawdzenieFormySTX, ZapisFormySTX);
 }

@@ -144,7 +144,7 @@ bool LiniaZW(const TFraMeString& w, Napis& linia) {
     DolaczLiczbe(linia, P('N').value);
     const std::string_view o = P('O').Widok();
     linia.Dolacz(ZnakOddzielajacyDane);
-    linia.Dolacz(o.substr(0, o.find(',')));
+    DolaczenieTekstuUrzadzeniaDoLinii(linia, o.substr(0, o.find(',')));
     return true;
   }
   if (J('H')) {

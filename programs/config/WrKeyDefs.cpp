@@ -81,12 +81,13 @@ constexpr PoleZadania Typ5[] = {ZWartosci('V', 0, 0, 1), ZLinii('W', 'J', 3), ZL
                                 ZLinii('W', 'L', 5, true)};
 
 void PrzezyKW() {
-  static constexpr Pole Pola[] = {Pole::Byte, Pole::Tekst};
+  // A code without a key number is passed over before its type is read.
+  static constexpr Pole Pola[] = {Pole::Byte};
   PetlaPoLiniach({.Pola = Pola}, [&](const Wiersz& w) {
     const uint32_t numer = NumerKlawisza(w.Liczby[1]);
     if (numer == 0) return;
     Napis typ;
-    w.PoleTekstowe(2, typ);
+    if (!w.PoleTekstowe(2, typ)) return UstawienieBledu(BladFormatu);
     TFraMeString t;
     CStringToFrameString(typ.c_str(), 0, &t, 2);
     if (NumerBledu || !FrameStringContainsIntNumber(&t, 0, false)) return UstawienieBleduJesliBrak(BladFormatu);

@@ -96,11 +96,6 @@ void OdczytBitowTervoSTX(uint32_t od, uint32_t do_, bool zPolem, uint32_t numer)
 // the sub-fields are gathered into the fields of their bits and the fields
 // from the first bit's to the last bit's go in one "YXW".
 
-struct StanPozycji {
-  uint32_t Pozycja = 0;
-};
-StanPozycji Pozycje;
-
 // A whole number as the register's tools read it: leading spaces and a
 // sign, the digits, anything after them ignored; no digits: 0.
 int64_t LiczbaNaPoczatku(std::string_view t) {
@@ -114,9 +109,9 @@ int64_t LiczbaNaPoczatku(std::string_view t) {
   return ujemna ? -n : n;
 }
 
-// Liczby[1] is 1 when the position carries a value, Liczby[2] the value.
-bool SprawdzeniePozycji(Wiersz& w) {
-  const uint32_t i = ++Pozycje.Pozycja;
+// Line `i` of the file is position i: Liczby[1] is 1 when the position
+// carries a value, Liczby[2] the value.
+bool SprawdzeniePozycji(Wiersz& w, uint32_t i) {
   w.Liczby[1] = 0;
   Napis pole;
   if (!NapisZawieraDana(w.Linia.Widok(), 1, pole)) return true;
@@ -137,10 +132,11 @@ void ZapisPozycyjny(uint32_t pierwszy, uint32_t pozycji, bool rsPrzedPierwszym) 
   std::array<Napis, PolTervoSTX> pola;
   const uint32_t ostatni = pierwszy + pozycji - 1;
   for (uint32_t k = IndeksPola(pierwszy); k <= IndeksPola(ostatni); ++k) pola[k].Dolacz(static_cast<char>(PierwszePole + k));
-  Pozycje = {};
-  PetlaPoLiniach({.Sprawdzenie = SprawdzeniePozycji, .Najwiecej = pozycji}, [&](const Wiersz& w) {
+  uint32_t pozycja = 0;
+  const auto sprawdzenie = [&pozycja](Wiersz& w) { return SprawdzeniePozycji(w, ++pozycja); };
+  PetlaPoLiniach({.Sprawdzenie = sprawdzenie, .Najwiecej = pozycji}, [&](const Wiersz& w) {
     if (w.Liczby[1] == 0) return;
-    const uint32_t b = pierwszy + Pozycje.Pozycja - 1;
+    const uint32_t b = pierwszy + pozycja - 1;
     Napis& pole = pola[IndeksPola(b)];
     if (b != pierwszy || rsPrzedPierwszym) pole.Dolacz(ZnakRS);
     pole.Dolacz(LiteraBitu(b));
@@ -162,8 +158,6 @@ void ZapisPozycyjny(uint32_t pierwszy, uint32_t pozycji, bool rsPrzedPierwszym) 
 // ---- Group 3 under TervoSTX: all lines checked first, then one "YXW" of
 // field 24h per bit given, in bit order.
 
-std::array<int8_t, BityGrupy + 1> BityGrupy3;  // -1 not given, else the value
-
 bool SprawdzenieBituGrupy3(Wiersz& w) {
   Napis pole;
   uint8_t wartosc = 0;
@@ -180,13 +174,14 @@ constexpr Pole PolaBitu[] = {Pole::Byte};
 
 void ZapisGrupy3TervoSTX() {
   if (!KasaPrzyjmujeUstawienia()) return;
-  BityGrupy3.fill(-1);
+  std::array<int8_t, BityGrupy + 1> bity;  // -1 not given, else the value
+  bity.fill(-1);
   PetlaPoLiniach({.Pola = PolaBitu, .Sprawdzenie = SprawdzenieBituGrupy3},
-                 [](const Wiersz& w) { BityGrupy3[w.Liczby[1]] = static_cast<int8_t>(w.Liczby[2]); });
+                 [&bity](const Wiersz& w) { bity[w.Liczby[1]] = static_cast<int8_t>(w.Liczby[2]); });
   const uint32_t pierwszy = 3 * BityGrupy + 1;
   for (uint32_t n = 1; n <= BityGrupy && NumerBledu == 0; ++n) {
-    if (BityGrupy3[n] < 0) continue;
-    const char tekst[3] = {LiteraBitu(pierwszy + n - 1), static_cast<char>('0' + BityGrupy3[n]), 0};
+    if (bity[n] < 0) continue;
+    const char tekst[3] = {LiteraBitu(pierwszy + n - 1), static_cast<char>('0' + bity[n]), 0};
     TFraMeString f;
     f.dsc = PoleBitu(pierwszy);
     f.UstawTekst(tekst);
@@ -218,8 +213,6 @@ bool SprawdzenieBituSpecjalnego(Wiersz& w) {
 }
 
 constexpr Pole PolaBituSpecjalnego[] = {Pole::Byte, Pole::Byte};
-
-uint8_t BajtSpecjalny = 0;
 
 }  // namespace
 
@@ -272,12 +265,13 @@ void OdczytBajtuSpecjalnego() {
 }
 
 void ZapisBajtuSpecjalnego() {
-  if (!OdczytanoBajtSpecjalny(&BajtSpecjalny)) return;
-  PetlaPoLiniach({.Pola = PolaBituSpecjalnego, .Sprawdzenie = SprawdzenieBituSpecjalnego}, [](const Wiersz& w) {
+  uint8_t bajt = 0;
+  if (!OdczytanoBajtSpecjalny(&bajt)) return;
+  PetlaPoLiniach({.Pola = PolaBituSpecjalnego, .Sprawdzenie = SprawdzenieBituSpecjalnego}, [&](const Wiersz& w) {
     const auto maska = static_cast<uint8_t>(1u << (w.Liczby[1] - 1));
-    BajtSpecjalny = static_cast<uint8_t>(w.Liczby[2] ? BajtSpecjalny | maska : BajtSpecjalny & ~maska);
+    bajt = static_cast<uint8_t>(w.Liczby[2] ? bajt | maska : bajt & ~maska);
   });
   if (NumerBledu) return;
-  BajtyDoPoslania[1] = BajtSpecjalny;
+  BajtyDoPoslania[1] = bajt;
   PoslanieSekwencjiSterujacej(KodZapisuBajtuSpecjalnego, 0, 1, 1);
 }

@@ -397,5 +397,5 @@ void KwotaBezPrzecinka(const TFraMeString& s, Napis& linia) {
   std::string_view w = k.Widok();
   while (w.size() > 1 && w.front() == '0') w.remove_prefix(1);
   linia.Dolacz(ZnakOddzielajacyDane);
-  linia.Dolacz(w);
+  DolaczenieTekstuUrzadzeniaDoLinii(linia, w);
 }

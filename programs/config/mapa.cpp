@@ -54,7 +54,7 @@ void ZapisPrzypisanZLinii(bool kasowanie) {
   // Every line is sent; a refused line does not stop the others, and the
   // first refusal is the run's result.
   static constexpr Odmowa Reguly[] = {{KazdaOdmowa, Skutek::Pominiecie}};
-  PetlaPoLiniach({.Reguly = Reguly, .PierwszaOdmowaNaKoniec = true}, [&](const Wiersz& w) {
+  PetlaPoLiniach({.Reguly = Reguly, .Porazka = PorazkaLinii::PierwszaOdmowaNaKoniec}, [&](const Wiersz& w) {
     Napis znak;
     if (!NapisZawieraDana(w.Linia.Widok(), 1, znak)) return;
     const uint32_t numer = NumerKlawisza(static_cast<uint8_t>(znak.c_str()[0]), true);

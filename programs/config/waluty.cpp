@@ -189,11 +189,14 @@ struct PlikWalut {
   bool Pierwsza = true;     // no line has passed yet
   bool Numerowany = false;  // the first line carried a number
   std::size_t DlugoscNazwy = 0;
-  Napis Nazwa;              // the name of the line being written
-  Napis Kurs;               // TervoSTX: the rate as the check left it
-  Napis Tekst;              // TervoSTX: the online text
 };
-PlikWalut Plik;
+
+// The line being written.
+struct LiniaWaluty {
+  Napis Nazwa;  // the name
+  Napis Kurs;   // TervoSTX: the rate as the check left it
+  Napis Tekst;  // TervoSTX: the online text
+};
 
 bool ZnakiNazwyDozwolone(std::string_view nazwa) {
   for (char c : nazwa)
@@ -202,11 +205,11 @@ bool ZnakiNazwyDozwolone(std::string_view nazwa) {
 }
 
 // Liczby[1] the number, [2] the rate's digits, [3] its decimals.
-bool SprawdzenieLiniiTervoESC(Wiersz& w) {
+bool SprawdzenieLiniiTervoESC(Wiersz& w, PlikWalut& plik, LiniaWaluty& l) {
   const std::string_view linia = w.Linia.Widok();
   Napis pole;
   const bool zNumerem = NapisZawieraDana(linia, 3, pole);
-  if (!Plik.Pierwsza && !Plik.Numerowany) return false;
+  if (!plik.Pierwsza && !plik.Numerowany) return false;
   uint32_t k = 1;
   if (zNumerem) {
     uint8_t n = 0;
@@ -214,10 +217,10 @@ bool SprawdzenieLiniiTervoESC(Wiersz& w) {
     // 2n - 1 must stay within its byte: another entry would be overwritten.
     if (n == 0 || (!Rejestr.Tryb89h && n > OstatniZapisPoza89h)) return false;
     w.Liczby[1] = n;
-    if (Plik.Pierwsza) Plik.Numerowany = true;
+    if (plik.Pierwsza) plik.Numerowany = true;
     k = 2;
   } else {
-    if (!Plik.Pierwsza) return false;
+    if (!plik.Pierwsza) return false;
     w.Liczby[1] = 1;
   }
   const SekwencjeWalut& s = *Rejestr.Sekwencje;
@@ -226,12 +229,12 @@ bool SprawdzenieLiniiTervoESC(Wiersz& w) {
       w.Liczby[2] > s.NajwyzszyKurs || dziesietne > s.NajwiecejDziesietnych)
     return false;
   w.Liczby[3] = dziesietne;
-  if (!NapisZawieraDana(linia, k + 1, Plik.Nazwa)) return false;
-  const std::size_t dl = Plik.Nazwa.size();
-  if (Plik.Pierwsza) Plik.DlugoscNazwy = dl;
-  if (dl != Plik.DlugoscNazwy || !(dl == 2 || (dl == 3 && Rejestr.TrzyZnaki)) || !ZnakiNazwyDozwolone(Plik.Nazwa))
+  if (!NapisZawieraDana(linia, k + 1, l.Nazwa)) return false;
+  const std::size_t dl = l.Nazwa.size();
+  if (plik.Pierwsza) plik.DlugoscNazwy = dl;
+  if (dl != plik.DlugoscNazwy || !(dl == 2 || (dl == 3 && Rejestr.TrzyZnaki)) || !ZnakiNazwyDozwolone(l.Nazwa))
     return false;
-  Plik.Pierwsza = false;
+  plik.Pierwsza = false;
   return true;
 }
 
@@ -245,34 +248,36 @@ void UzupelnienieNazwy(Napis& nazwa) {
 
 void ZapisWalutTervoESC() {
   if (!UstalonoRejestrWalut()) return;
-  Plik = PlikWalut{};
-  PetlaPoLiniach({.Sprawdzenie = SprawdzenieLiniiTervoESC}, [](const Wiersz& w) {
-    UzupelnienieNazwy(Plik.Nazwa);
-    ZapisWalutyTervoESC(w.Liczby[1], w.Liczby[2], static_cast<uint8_t>(w.Liczby[3]), Plik.Nazwa.Widok());
-  });
+  PlikWalut plik;
+  PetlaPoLiniach<LiniaWaluty>(
+      {}, [&plik](Wiersz& w, LiniaWaluty& l) { return SprawdzenieLiniiTervoESC(w, plik, l); },
+      [](const Wiersz& w, const LiniaWaluty& l) {
+        Napis nazwa(l.Nazwa);
+        UzupelnienieNazwy(nazwa);
+        ZapisWalutyTervoESC(w.Liczby[1], w.Liczby[2], static_cast<uint8_t>(w.Liczby[3]), nazwa.Widok());
+      });
 }
 
 constexpr Pole PolaTervoSTX[] = {Pole::Byte};
 
-bool SprawdzenieLiniiTervoSTX(Wiersz& w) {
+bool SprawdzenieLiniiTervoSTX(Wiersz& w, LiniaWaluty& l) {
   const std::string_view linia = w.Linia.Widok();
-  if (!NapisZawieraDana(linia, 2, Plik.Kurs) || !PoprawnyNapisTypuPrzelicznikWaluty(Plik.Kurs)) return false;
-  if (!NapisZawieraDana(linia, 3, Plik.Nazwa) || Plik.Nazwa.size() < 2 || Plik.Nazwa.size() > 3) return false;
-  if (!NapisZawieraDanaLubPustyString(linia, 4, Plik.Tekst)) Plik.Tekst.Wyczysc();
+  if (!NapisZawieraDana(linia, 2, l.Kurs) || !PoprawnyNapisTypuPrzelicznikWaluty(l.Kurs)) return false;
+  if (!NapisZawieraDana(linia, 3, l.Nazwa) || l.Nazwa.size() < 2 || l.Nazwa.size() > 3) return false;
+  if (!NapisZawieraDanaLubPustyString(linia, 4, l.Tekst)) l.Tekst.Wyczysc();
   return true;
 }
 
 void ZapisWalutTervoSTX() {
-  Plik = PlikWalut{};
-  PetlaPoLiniach({.Pola = PolaTervoSTX, .Sprawdzenie = SprawdzenieLiniiTervoSTX}, [](const Wiersz& w) {
+  PetlaPoLiniach<LiniaWaluty>({.Pola = PolaTervoSTX}, SprawdzenieLiniiTervoSTX, [](const Wiersz& w, const LiniaWaluty& l) {
     Napis numer;
     DolaczenieLiczby(numer, w.Liczby[1]);
     TFraMeString o, q, p, t;
     CStringToFrameString(numer.c_str(), 'O', &o, 1);
-    CStringToFrameString(Plik.Kurs.c_str(), 'Q', &q, 2);
-    CStringToFrameString(Plik.Nazwa.c_str(), 'P', &p, 3);
+    CStringToFrameString(l.Kurs.c_str(), 'Q', &q, 2);
+    CStringToFrameString(l.Nazwa.c_str(), 'P', &p, 3);
     const bool online = KasaOnline();
-    if (online) CStringToFrameString(Plik.Tekst.c_str(), 'N', &t, 4);
+    if (online) CStringToFrameString(l.Tekst.c_str(), 'N', &t, 4);
     ZadanieTervoSTX("YCW", {&o, &q, &p, online ? &t : nullptr});
   });
 }

@@ -73,7 +73,9 @@ constexpr PoleRekordu PolaKarty[] = {
 };
 constexpr std::size_t PolDefinicji = 6 + WartosciRabatu;
 constexpr UkladRekordu KartaWszystkich{PolaKarty, BajtFlag + 1};
+static_assert(UkladWObrazie(KartaWszystkich));
 constexpr UkladRekordu KartaPojedyncza{std::span<const PoleRekordu>(PolaKarty).subspan(1, PolDefinicji), BajtFlag + 1};
+static_assert(UkladWObrazie(KartaPojedyncza));
 
 // ---- TervoSTX.
 constexpr uint32_t PozycjeSTX = 11;
@@ -138,7 +140,7 @@ bool LiczbaZOdpowiedzi(char litera, uint32_t hi, uint32_t* v) {
 // 0 (5.0 and 5.00 give 5), a remaining point as a comma (5.05 gives 5,05).
 void WartoscSTXDoLinii(std::string_view t, Napis& linia) {
   Napis w;
-  DolaczenieTekstuUrzadzenia(w, t);
+  DolaczenieTekstuUrzadzeniaDoLinii(w, t);
   const auto kropka = w.Widok().find('.');
   if (kropka != std::string_view::npos && w.Widok().find_first_not_of('0', kropka + 1) == std::string_view::npos)
     w.Skroc(kropka);
@@ -165,10 +167,10 @@ bool OdczytanoKarteSTX(uint32_t p, bool zPozycja, Napis& linia) {
   for (std::size_t k = 0; k < WartosciSTX; ++k)
     if (!GetSubfieldFromFieldByDSC(h, static_cast<char>('a' + k), 1, 1, &wartosci[k])) return false;
   NumerBledu = 0;
-  // The text as received (its control bytes as spaces, zero bytes left
-  // out), its length the length written.
+  // The text as received (its line-breaking bytes as spaces, zero bytes
+  // left out), its length the length written.
   Napis tekst;
-  DolaczenieTekstuUrzadzenia(tekst, c.Widok());
+  DolaczenieTekstuUrzadzeniaDoLinii(tekst, c.Widok());
   if (zPozycja) {
     DolaczenieNumeru(linia, p);
     linia.Dolacz('\t');

@@ -33,7 +33,7 @@ bool OdczytanoGrupeDoLinii(uint32_t n) {
   if (!RozmowaTervoSTX()) {
     uint8_t nazwa[DlugoscNazwyGrupy];
     if (!OdczytanoGrupeESC(static_cast<uint8_t>(n), nazwa)) return true;
-    DolaczenieTekstuUrzadzenia(linia, {reinterpret_cast<const char*>(nazwa), DlugoscNazwyGrupy});
+    DolaczenieTekstuUrzadzeniaDoLinii(linia, {reinterpret_cast<const char*>(nazwa), DlugoscNazwyGrupy});
   } else {
     GrupaSTX g;
     if (!OdczytanoGrupeSTX(n, &g)) return true;

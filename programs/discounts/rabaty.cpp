@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "frame/bledy.h"
+#include "frame/linie.h"
 #include "frame/sysproc.h"
 #include "frame/xorpro.h"
 #include "link/parametr.h"
@@ -16,14 +17,6 @@ void NumerDoPolaRamki(uint32_t v, char litera, TFraMeString* pole, uint8_t poleW
   char b[16];
   std::snprintf(b, sizeof b, "%u", static_cast<unsigned>(v));
   CStringToFrameString(b, litera, pole, poleWejscia);
-}
-
-void DolaczenieTekstuUrzadzenia(Napis& linia, std::string_view tekst) {
-  for (char c : tekst) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b == 0) continue;
-    linia.Dolacz(b < 0x20 || b == 0x7F ? ' ' : c);
-  }
 }
 
 void DolaczenieNumeru(Napis& linia, uint32_t numer) {
@@ -93,7 +86,7 @@ bool OdczytanoGrupeSTX(uint32_t n, GrupaSTX* grupa, bool tylkoNazwa) {
       p.length >= static_cast<int32_t>(DlugoscNazwyGrupy) + 1)
     return false;
   grupa->Nazwa.Wyczysc();
-  DolaczenieTekstuUrzadzenia(grupa->Nazwa, p.Widok());
+  DolaczenieTekstuUrzadzeniaDoLinii(grupa->Nazwa, p.Widok());
   grupa->Pelna = false;
   if (tylkoNazwa) {
     NumerBledu = 0;

@@ -21,10 +21,6 @@ inline constexpr uint8_t BladOdpowiedziKasy = 23;
 bool RozmowaTervoSTX();
 // A number as the decimal text of a frame value.
 void NumerDoPolaRamki(uint32_t v, char litera, TFraMeString* pole, uint8_t poleWejscia = 0);
-
-// A device text appended to a data line: zero bytes add nothing, the other
-// control bytes (TAB, CR, LF among them) become spaces.
-void DolaczenieTekstuUrzadzenia(Napis& linia, std::string_view tekst);
 // "%02u": a number below 10 with a leading zero.
 void DolaczenieNumeru(Napis& linia, uint32_t numer);
 void DolaczenieLiczby(Napis& linia, uint32_t liczba);

@@ -13,24 +13,22 @@
 namespace {
 
 constexpr Pole PolaKodu[] = {Pole::Tekst};
-KodZWiersza Kod;
+bool PoprawnyKod(Wiersz& w, KodZWiersza& kod) { return UstalonoKodZWiersza(w, 1, kod); }
 
-bool PoprawnyKod(Wiersz& w) { return UstalonoKodZWiersza(w, 1, Kod); }
-
-void KasowanieKodu(const Wiersz&) {
+void KasowanieKodu(const Wiersz&, const KodZWiersza& kod) {
   if (TypProtokoluTransmisji == ProtokolTervoSTX) {
-    WykonanoZadanieZPolem("ABD", {KasaTundo() ? 'B' : 'X', Kod.Tekst.Widok(), 1});
+    WykonanoZadanieZPolem("ABD", {KasaTundo() ? 'B' : 'X', kod.Tekst.Widok(), 1});
     return;
   }
   if (KasaIIGeneracji()) {
-    KodDoWyslania(Kod.Liczba, 1, 8);
+    KodDoWyslania(kod.Liczba, 1, 8);
     PoslanieSekwencjiSterujacej(0x8D, 1, 8, 1);
   } else {
-    KodDoWyslania(Kod.Liczba, 1, 6);
+    KodDoWyslania(kod.Liczba, 1, 6);
     PoslanieSekwencjiSterujacej(0xED, 1, 6, 1);
   }
 }
 
 }  // namespace
 
-void Praca_DelExtraBarcodes() { PetlaPoLiniach({.Pola = PolaKodu, .Sprawdzenie = PoprawnyKod}, KasowanieKodu); }
+void Praca_DelExtraBarcodes() { PetlaPoLiniach<KodZWiersza>({.Pola = PolaKodu}, PoprawnyKod, KasowanieKodu); }

@@ -18,15 +18,13 @@ namespace {
 constexpr Pole PolaKodu[] = {Pole::Tekst};
 constexpr std::size_t NajdluzszyKod = 18;
 
-LiczbaOsmiobajtowa Kod{};
-
-bool PoprawnyKod(Wiersz& w) {
+bool PoprawnyKod(Wiersz& w, LiczbaOsmiobajtowa& kod) {
   Napis pole;
-  return w.PoleTekstowe(1, pole) && pole.size() <= NajdluzszyKod && PoprawnaLiczbaOsmiobajtowa(pole.Widok(), Kod);
+  return w.PoleTekstowe(1, pole) && pole.size() <= NajdluzszyKod && PoprawnaLiczbaOsmiobajtowa(pole.Widok(), kod);
 }
 
-void SzukanieTowaru(const Wiersz& w) {
-  KodDoWyslania(Kod, 1, 8);
+void SzukanieTowaru(const Wiersz& w, const LiczbaOsmiobajtowa& kod) {
+  KodDoWyslania(kod, 1, 8);
   PoslanieSekwencjiSterujacej(0x77, 1, 8, 3);
   if (NumerBledu) return;
   Napis pole, linia;
@@ -40,4 +38,4 @@ void SzukanieTowaru(const Wiersz& w) {
 
 }  // namespace
 
-void Praca_FindGoodsByCode() { PetlaPoLiniach({.Pola = PolaKodu, .Sprawdzenie = PoprawnyKod}, SzukanieTowaru); }
+void Praca_FindGoodsByCode() { PetlaPoLiniach<LiczbaOsmiobajtowa>({.Pola = PolaKodu}, PoprawnyKod, SzukanieTowaru); }

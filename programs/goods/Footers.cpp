@@ -43,6 +43,7 @@ constexpr PoleRekordu PolaStopki[] = {
     {RodzajPola::Tekst, BajtLinii(3) + 1, ZnakowLinii},
 };
 constexpr UkladRekordu UkladStopki{PolaStopki, BajtLinii(LinieStopki)};
+static_assert(UkladWObrazie(UkladStopki));
 
 constexpr uint8_t StopkaPusta = 0;  // the footer of a goods without one
 constexpr uint8_t BladKoncaStopek = 208;

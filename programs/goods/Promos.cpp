@@ -38,6 +38,7 @@ constexpr PoleRekordu PolaPromocji[] = {
     {RodzajPola::Hex, 37}, {RodzajPola::Hex, 38},
 };
 constexpr UkladRekordu UkladPromocji{PolaPromocji, 1 + BajtowRekordu};
+static_assert(UkladWObrazie(UkladPromocji));
 
 constexpr Pole PolaNumeru[] = {Pole::Byte};
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "frame/bledy.h"
+#include "frame/linie.h"
 #include "frame/konwers.h"
 #include "frame/logi.h"
 #include "frame/skladnia.h"
@@ -100,7 +101,7 @@ bool StronaSTX(uint32_t strona) {
     if (!LiczbaZOdpowiedzi(v, true, 'A', &plu) || !GetSubfieldFromFieldByDSC(v, 'B', 1, 1, &b)) return false;
     NumerBledu = 0;
     Napis kod(b.Widok());
-    ZastapienieZnakowSterujacych(kod);
+    OczyszczenieTekstuZUrzadzenia(kod);
     if (!ZapisanoLinieKoduTekstowego(plu, kod.Widok())) return false;
     ++wpisy;
   }

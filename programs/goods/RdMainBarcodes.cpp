@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "frame/bledy.h"
+#include "frame/linie.h"
 #include "frame/konwers.h"
 #include "frame/logi.h"
 #include "frame/napzbpro.h"
@@ -39,7 +40,7 @@ bool OdczytanoKodSTX(uint32_t plu, Napis& kod) {
     return false;
   NumerBledu = 0;
   kod.Ustaw(pole.Widok());
-  ZastapienieZnakowSterujacych(kod);
+  OczyszczenieTekstuZUrzadzenia(kod);
   return true;
 }
 

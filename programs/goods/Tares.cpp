@@ -33,6 +33,7 @@ constexpr PoleRekordu PolaPojemnika[] = {
     {RodzajPola::Slowo, 20},
 };
 constexpr UkladRekordu UkladPojemnika{PolaPojemnika, 22};
+static_assert(UkladWObrazie(UkladPojemnika));
 constexpr std::size_t DaneOdczytuPojemnika = 21;
 
 constexpr Pole PolaNumeru[] = {Pole::Word};

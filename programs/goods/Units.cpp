@@ -35,6 +35,7 @@ constexpr PoleRekordu PolaJednostki[] = {
     {RodzajPola::TekstBezZer, 1, ZnakowNazwy},
 };
 constexpr UkladRekordu UkladJednostki{PolaJednostki, 1 + ZnakowNazwy};
+static_assert(UkladWObrazie(UkladJednostki));
 
 bool TervoSTX() { return TypProtokoluTransmisji == ProtokolTervoSTX; }
 

@@ -11,23 +11,26 @@
 
 namespace {
 
-Napis Przedrostki[std::size(KolejnoscPrzedrostkowSTX)];
+// The prefixes of the line, in the order of its fields.
+struct LiniaPrzedrostkow {
+  Napis Przedrostki[std::size(KolejnoscPrzedrostkowSTX)];
+};
 
-bool PoprawnePrzedrostkiSTX(Wiersz& w) {
-  for (uint32_t k = 0; k < std::size(Przedrostki); ++k)
-    if (!w.PoleTekstowe(k + 1, Przedrostki[k]) || !PoprawnyNapisTypuPrzedrostekKoduKreskowego(Przedrostki[k]))
+bool PoprawnePrzedrostkiSTX(Wiersz& w, LiniaPrzedrostkow& l) {
+  for (uint32_t k = 0; k < std::size(l.Przedrostki); ++k)
+    if (!w.PoleTekstowe(k + 1, l.Przedrostki[k]) || !PoprawnyNapisTypuPrzedrostekKoduKreskowego(l.Przedrostki[k]))
       return false;
   return true;
 }
 
-void ZapisPrzedrostkowSTX(const Wiersz&) {
+void ZapisPrzedrostkowSTX(const Wiersz&, const LiniaPrzedrostkow& l) {
   TFraMeString pola[2];
   for (std::size_t i = 0; i < 2; ++i) {
     Poddana czesci[5];
     std::size_t n = 0;
     for (std::size_t k = 0; k < std::size(KolejnoscPrzedrostkowSTX); ++k) {
       const MiejscePrzedrostkaSTX& m = KolejnoscPrzedrostkowSTX[k];
-      if (m.Pole == i) czesci[n++] = {m.Poddana, Przedrostki[k].Widok(), static_cast<uint8_t>(k + 1)};
+      if (m.Pole == i) czesci[n++] = {m.Poddana, l.Przedrostki[k].Widok(), static_cast<uint8_t>(k + 1)};
     }
     PoleZPoddanych(PolaPrzedrostkowSTX[i], std::span<const Poddana>(czesci, n), &pola[i]);
   }
@@ -38,6 +41,6 @@ void ZapisPrzedrostkowSTX(const Wiersz&) {
 
 void Praca_WrBarcodePrefixes() {
   if (TypProtokoluTransmisji == ProtokolTervoSTX)
-    return PierwszaLiniaDoZapisu({.Sprawdzenie = PoprawnePrzedrostkiSTX}, ZapisPrzedrostkowSTX);
+    return PetlaPoLiniach<LiniaPrzedrostkow>({.TylkoPierwsza = true}, PoprawnePrzedrostkiSTX, ZapisPrzedrostkowSTX);
   ZapisPrzedrostkowESC(0xD8, 1, 1);
 }

@@ -15,16 +15,14 @@
 namespace {
 
 constexpr Pole PolaNumeruIKodu[] = {Pole::NrPLU, Pole::Tekst};
-KodZWiersza Kod;
+bool PoprawnyKod(Wiersz& w, KodZWiersza& kod) { return UstalonoKodZWiersza(w, 2, kod); }
 
-bool PoprawnyKod(Wiersz& w) { return UstalonoKodZWiersza(w, 2, Kod); }
-
-void ZapisKodu(const Wiersz& w) {
+void ZapisKodu(const Wiersz& w, const KodZWiersza& kod) {
   const uint32_t plu = w.Liczby[1];
   if (TypProtokoluTransmisji == ProtokolTervoSTX) {
     char b[16];
     std::snprintf(b, sizeof b, "%u", plu);
-    const Poddana v[] = {{'A', b, 1}, {'B', Kod.Tekst.Widok(), 2}};
+    const Poddana v[] = {{'A', b, 1}, {'B', kod.Tekst.Widok(), 2}};
     TFraMeString pole;
     PoleZPoddanych('V', v, &pole);
     if (NumerBledu == 0) WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, "ABW", {&pole});
@@ -32,14 +30,14 @@ void ZapisKodu(const Wiersz& w) {
   }
   NrPLUStarszymBajtemNajpierw(plu, 1);
   if (KasaIIGeneracji()) {
-    KodDoWyslania(Kod.Liczba, 3, 8);
+    KodDoWyslania(kod.Liczba, 3, 8);
     PoslanieSekwencjiSterujacej(0x8B, 1, 10, 1);
   } else {
-    KodDoWyslania(Kod.Liczba, 3, 6);
+    KodDoWyslania(kod.Liczba, 3, 6);
     PoslanieSekwencjiSterujacej(0xEB, 1, 8, 1);
   }
 }
 
 }  // namespace
 
-void Praca_WrExtraBarcodes() { PetlaPoLiniach({.Pola = PolaNumeruIKodu, .Sprawdzenie = PoprawnyKod}, ZapisKodu); }
+void Praca_WrExtraBarcodes() { PetlaPoLiniach<KodZWiersza>({.Pola = PolaNumeruIKodu}, PoprawnyKod, ZapisKodu); }

@@ -12,19 +12,17 @@ namespace {
 
 constexpr Pole PolaKarty[] = {Pole::Tekst};
 constexpr uint8_t NajwyzszyBajtKarty = 0x7F;
-LiczbaSzesciobajtowa Karta{};
-
-bool PoprawnaKarta(Wiersz& w) {
+bool PoprawnaKarta(Wiersz& w, LiczbaSzesciobajtowa& karta) {
   Napis pole;
-  return w.PoleTekstowe(1, pole) && PoprawnaLiczbaSzesciobajtowa(pole.Widok(), Karta) &&
-         Karta[5] <= NajwyzszyBajtKarty;
+  return w.PoleTekstowe(1, pole) && PoprawnaLiczbaSzesciobajtowa(pole.Widok(), karta) &&
+         karta[5] <= NajwyzszyBajtKarty;
 }
 
-void ZapisKarty(const Wiersz&) {
-  for (std::size_t i = 0; i < Karta.size(); ++i) BajtyDoPoslania[1 + i] = Karta[i];
+void ZapisKarty(const Wiersz&, const LiczbaSzesciobajtowa& karta) {
+  for (std::size_t i = 0; i < karta.size(); ++i) BajtyDoPoslania[1 + i] = karta[i];
   PoslanieSekwencjiSterujacej(0x7C, 1, 6, 1);
 }
 
 }  // namespace
 
-void Praca_WrRestrictedCards() { PetlaPoLiniach({.Pola = PolaKarty, .Sprawdzenie = PoprawnaKarta}, ZapisKarty); }
+void Praca_WrRestrictedCards() { PetlaPoLiniach<LiczbaSzesciobajtowa>({.Pola = PolaKarty}, PoprawnaKarta, ZapisKarty); }

@@ -160,7 +160,7 @@ void LiniaPrzedrostkowESC(Napis& linia) {
     Napis p;
     p.Dolacz(static_cast<char>(BajtyOdebrane[2 * n - 1]));
     p.Dolacz(static_cast<char>(BajtyOdebrane[2 * n]));
-    ZastapienieZnakowSterujacych(p);
+    OczyszczenieTekstuZUrzadzenia(p);
     if (n > 1) linia.Dolacz('\t');
     linia.Dolacz(p.Widok());
   }

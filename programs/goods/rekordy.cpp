@@ -9,7 +9,6 @@
 #include "frame/linie.h"
 #include "frame/skladnia.h"
 #include "frame/sysproc.h"
-#include "programs/discounts/rabaty.h"
 #include "programs/petle.h"
 #include "services/opsppro.h"
 #include "services/towary.h"
@@ -52,17 +51,16 @@ void DolaczeniePola(const PoleRekordu& p, const uint8_t* obraz, Napis& linia) {
       return;
     }
     case RodzajPola::Tekst: {
-      char t[256];
-      std::memcpy(t, obraz + p.Od, p.Szerokosc);
-      OczyszczenieTekstuZUrzadzenia(t, p.Szerokosc);
-      linia.Dolacz(std::string_view(t, p.Szerokosc));
+      DolaczenieTekstuUrzadzeniaDoLinii(linia, {reinterpret_cast<const char*>(obraz + p.Od), p.Szerokosc},
+                                        ZeroWTekscie::ZachowujeSzerokosc);
       return;
     }
     case RodzajPola::TekstBezZer:
       DolaczenieTekstuUrzadzeniaDoLinii(linia, {reinterpret_cast<const char*>(obraz + p.Od), p.Szerokosc});
       return;
     case RodzajPola::TekstDlugosci:
-      DolaczenieTekstuUrzadzenia(linia, {reinterpret_cast<const char*>(obraz + p.Od), DlugoscTekstu(p, obraz)});
+      DolaczenieTekstuUrzadzeniaDoLinii(linia, {reinterpret_cast<const char*>(obraz + p.Od), DlugoscTekstu(p, obraz)},
+                                        ZeroWTekscie::NicNieDodaje);
       return;
   }
 }

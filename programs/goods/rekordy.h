@@ -54,6 +54,33 @@ struct UkladRekordu {
 inline constexpr std::size_t NajwiekszyObrazRekordu = 256;
 using ObrazRekordu = uint8_t[NajwiekszyObrazRekordu];
 
+// Whether every field of a layout lies inside its image (and a text whose
+// length is the byte before it has that byte in the image too), so that
+// reading or building a record never reaches past its bytes.  Each layout
+// is checked where it is defined: static_assert(UkladWObrazie(...)).
+constexpr bool UkladWObrazie(const UkladRekordu& u) {
+  if (u.Dlugosc > NajwiekszyObrazRekordu) return false;
+  for (const PoleRekordu& p : u.Pola) {
+    std::size_t bajtow = 1;
+    switch (p.Rodzaj) {
+      case RodzajPola::Slowo: bajtow = 2; break;
+      case RodzajPola::Dlugie: bajtow = 4; break;
+      case RodzajPola::Tekst:
+      case RodzajPola::TekstBezZer: bajtow = p.Szerokosc; break;
+      case RodzajPola::TekstDlugosci:
+        if (p.Od == 0) return false;
+        bajtow = p.Szerokosc;
+        break;
+      case RodzajPola::Flaga:
+        if (p.Bit > 7) return false;
+        break;
+      default: break;
+    }
+    if (p.Od + bajtow > u.Dlugosc) return false;
+  }
+  return true;
+}
+
 // The output line of the image, the fields joined by TAB.
 void LiniaZRekordu(const UkladRekordu& uklad, const uint8_t* obraz, Napis& linia);
 // The same line written to the output file; error 17 when that fails.

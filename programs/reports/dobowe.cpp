@@ -94,9 +94,8 @@ class LiniaRaportu {
   }
   // Device text: TAB, CR, LF, NUL and the line-end bytes as spaces.
   void Tekst(std::string_view w) {
-    Napis t(w);
-    OczyszczenieTekstuZUrzadzenia(t.Bufor(), t.size());
-    Wartosc(t.Widok());
+    linia_.Dolacz(ZnakOddzielajacyDane);
+    DolaczenieTekstuUrzadzeniaDoLinii(linia_, w, ZeroWTekscie::ZachowujeSzerokosc);
   }
   const Napis& Linia() const { return linia_; }
 

@@ -4,8 +4,7 @@
 // Sorter left.
 #include <unistd.h>
 
-#include <cinttypes>
-#include <cstdio>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -27,46 +26,56 @@ bool Blad237(int32_t krok) {
 }
 
 // The usual data line, "digits TAB number TAB digits" (at most nine digits
-// in each number, the number with one "." or "," between digits), read
-// without the general checkers, which give the same values for it; false
-// for anything else, which the checkers then judge.
+// in each number, the number with one "." or "," between digits; further
+// fields are not looked at), read in one pass without the general
+// checkers, which give the same values for it; false for anything else,
+// which the checkers then judge.
 bool RozebranoZwyklaLinie(std::string_view d, uint32_t* plu, uint32_t* ilosc, uint8_t* miejsca, uint32_t* wartosc) {
-  std::size_t p = 0;
-  auto pole = [&](std::string_view& wynik) {
-    if (p > d.size()) return false;
-    const std::size_t t = d.find('\t', p);
-    wynik = d.substr(p, t == std::string_view::npos ? std::string_view::npos : t - p);
-    p = t == std::string_view::npos ? d.size() + 1 : t + 1;
-    return true;
-  };
-  auto cyfry = [](std::string_view t, uint32_t* w) {
-    if (t.empty() || t.size() > 9) return false;
+  const char* z = d.data();
+  const char* const koniec = z + d.size();
+  // A run of digits at z (none is allowed here), looked at up to its tenth
+  // digit: its value and length.
+  auto cyfry = [&](uint32_t* w) {
+    const char* const start = z;
+    const char* const granica = koniec - z > 10 ? z + 10 : koniec;
     uint32_t v = 0;
-    for (char c : t) {
-      if (c < '0' || c > '9') return false;
-      v = v * 10 + static_cast<uint32_t>(c - '0');
-    }
+    for (unsigned c; z < granica && (c = static_cast<unsigned char>(*z) - unsigned{'0'}) < 10; ++z) v = v * 10 + c;
     *w = v;
-    return true;
+    return static_cast<std::size_t>(z - start);
   };
-  std::string_view a, b, c;
-  if (!pole(a) || !pole(b) || !pole(c) || !cyfry(a, plu) || !cyfry(c, wartosc)) return false;
-  const std::size_t s = b.find_first_of(".,");
-  if (s == std::string_view::npos) {
-    if (!cyfry(b, ilosc)) return false;
-    *miejsca = 0;
-    return true;
-  }
-  const std::string_view calkowite = b.substr(0, s), ulamek = b.substr(s + 1);
-  uint32_t c1 = 0, c2 = 0;
-  if (calkowite.empty() || ulamek.empty() || calkowite.size() + ulamek.size() > 9 || !cyfry(calkowite, &c1) ||
-      !cyfry(ulamek, &c2))
+  auto tab = [&] { return z < koniec && *z == '\t' ? (++z, true) : false; };
+  uint32_t p = 0, c1 = 0, c2 = 0, w = 0;
+  const std::size_t np = cyfry(&p);
+  if (np == 0 || np > 9 || !tab()) return false;
+  const std::size_t n1 = cyfry(&c1);
+  std::size_t n2 = 0;
+  if (z < koniec && (*z == '.' || *z == ',')) {
+    ++z;
+    n2 = cyfry(&c2);
+    if (n1 == 0 || n2 == 0 || n1 + n2 > 9) return false;
+  } else if (n1 == 0 || n1 > 9) {
     return false;
+  }
+  if (!tab()) return false;
+  const std::size_t nw = cyfry(&w);
+  if (nw == 0 || nw > 9 || (z < koniec && *z != '\t')) return false;
   uint32_t mnoznik = 1;
-  for (std::size_t i = 0; i < ulamek.size(); ++i) mnoznik *= 10;
+  for (std::size_t i = 0; i < n2; ++i) mnoznik *= 10;
+  *plu = p;
   *ilosc = c1 * mnoznik + c2;
-  *miejsca = static_cast<uint8_t>(ulamek.size());
+  *miejsca = static_cast<uint8_t>(n2);
+  *wartosc = w;
   return true;
+}
+
+// The decimal digits of v written before `koniec`; returns where they
+// begin.
+char* Dziesietnie(uint64_t v, char* koniec) {
+  do {
+    *--koniec = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  return koniec;
 }
 
 // Where the next line of the temporary file begins.
@@ -104,7 +113,7 @@ bool OdczytanoZPlikuTymczasowegoLinieDanychDoPakowania(uint32_t* plu, uint32_t* 
     std::string_view dane = linia.Widok().substr(1);
     Napis pole;
     if (RozebranoZwyklaLinie(dane, plu, ilosc, miejsca, wartosc)) {
-      NapisZawieraDana(dane, 3, pole);  // the field the report points at, as the checkers leave it
+      ZapamietanieNumeruPola(dane, 3);  // the field the report points at, as the checkers leave it
       *poczatek = start;
       *koniec = PozycjaWPlikuTymczasowym;
       return true;
@@ -127,27 +136,36 @@ bool ZakomentarzowanoWPlikuTymczasowymLinieDanychDoPakowania(int64_t poczatek, i
   return true;
 }
 
-bool ZapisanoDoPlikuWyjsciowegoLinieZWynikiemPakowania(uint32_t plu, uint64_t ilosc, uint8_t miejsca, uint64_t wartosc) {
-  char cyfry[32];
-  std::snprintf(cyfry, sizeof cyfry, "%" PRIu64, ilosc);
-  Napis liczba(cyfry);
-  while (liczba.size() < static_cast<std::size_t>(miejsca) + 1 && liczba.Poprzedz("0")) {
-  }
+namespace {
+
+// The packing line of a PLU: "PLU TAB quantity TAB value", written from
+// its end into `bufor`: the quantity has at least one digit before its
+// `miejsca` decimals and a "." between them.  Returns where it begins.
+constexpr std::size_t DlugoscLiniiPakowania = 20 + 1 + 255 + 2 + 1 + 20 + 1;
+char* LiniaPakowania(char (&bufor)[DlugoscLiniiPakowania], uint32_t plu, uint64_t ilosc, uint8_t miejsca,
+                     uint64_t wartosc) {
+  char* z = bufor + sizeof bufor;
+  *--z = '\0';
+  z = Dziesietnie(wartosc, z);
+  *--z = '\t';
+  char* const poIlosci = z;
+  z = Dziesietnie(ilosc, z);
+  while (static_cast<std::size_t>(poIlosci - z) < static_cast<std::size_t>(miejsca) + 1) *--z = '0';
   if (miejsca > 0) {
-    Napis z(liczba.Widok().substr(0, liczba.size() - miejsca));
-    z.Dolacz('.');
-    z.Dolacz(liczba.Widok().substr(liczba.size() - miejsca));
-    liczba = z;
+    char* const ulamek = poIlosci - miejsca;
+    std::memmove(z - 1, z, static_cast<std::size_t>(ulamek - z));
+    --z;
+    ulamek[-1] = '.';
   }
-  char pluTekst[16], wartoscTekst[32];
-  std::snprintf(pluTekst, sizeof pluTekst, "%" PRIu32, plu);
-  std::snprintf(wartoscTekst, sizeof wartoscTekst, "%" PRIu64, wartosc);
-  Napis linia(pluTekst);
-  linia.Dolacz('\t');
-  linia.Dolacz(liczba.Widok());
-  linia.Dolacz('\t');
-  linia.Dolacz(wartoscTekst);
-  if (!ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, linia.c_str())) {
+  *--z = '\t';
+  return Dziesietnie(plu, z);
+}
+
+}  // namespace
+
+bool ZapisanoDoPlikuWyjsciowegoLinieZWynikiemPakowania(uint32_t plu, uint64_t ilosc, uint8_t miejsca, uint64_t wartosc) {
+  char bufor[DlugoscLiniiPakowania];
+  if (!ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, LiniaPakowania(bufor, plu, ilosc, miejsca, wartosc))) {
     UstawienieBleduJesliBrak(17);
     return false;
   }
@@ -188,24 +206,44 @@ void PakowanieTervoSTX() {
   std::vector<StanPLU> bezposredni(BezposrednichPLU);
   std::unordered_map<uint32_t, StanPLU> inne;
   auto stan = [&](uint32_t p) -> StanPLU& { return p < BezposrednichPLU ? bezposredni[p] : inne[p]; };
-  uint32_t plu = 0, ilosc = 0, wartosc = 0;
-  uint8_t miejsca = 0;
-  int64_t poczatek = 0, koniec = 0;
-  while (OdczytanoZPlikuTymczasowegoLinieDanychDoPakowania(&plu, &ilosc, &miejsca, &wartosc, &poczatek, &koniec)) {
-    StanPLU& b = stan(plu);
-    if (b.Suma == 0) {
-      b = {static_cast<uint32_t>(sumy.size() + 1), miejsca, false, ilosc, wartosc};
-      sumy.push_back({plu, miejsca, false, 0, 0});
-      continue;
+  // Lines are read a few ahead of their sums, so that the places of their
+  // PLUs are fetched into the cache while the next lines are read; the sums
+  // still follow the order of the lines.
+  struct Linia {
+    uint32_t plu = 0, ilosc = 0, wartosc = 0;
+    uint8_t miejsca = 0;
+    int64_t poczatek = 0;
+  };
+  constexpr std::size_t Naprzod = 16;
+  Linia linie[Naprzod];
+  for (bool dalej = true; dalej;) {
+    std::size_t ile = 0;
+    int64_t koniec = 0;
+    while (ile < Naprzod) {
+      Linia& l = linie[ile];
+      dalej = OdczytanoZPlikuTymczasowegoLinieDanychDoPakowania(&l.plu, &l.ilosc, &l.miejsca, &l.wartosc, &l.poczatek,
+                                                                &koniec);
+      if (!dalej) break;
+      if (l.plu < BezposrednichPLU) __builtin_prefetch(&bezposredni[l.plu], 1);
+      ++ile;
     }
-    if (b.Rozne) continue;
-    if (miejsca != b.Miejsca) {
-      b.Rozne = true;
-      continue;
+    for (std::size_t i = 0; i < ile; ++i) {
+      const Linia& l = linie[i];
+      StanPLU& b = stan(l.plu);
+      if (b.Suma == 0) {
+        b = {static_cast<uint32_t>(sumy.size() + 1), l.miejsca, false, l.ilosc, l.wartosc};
+        sumy.push_back({l.plu, l.miejsca, false, 0, 0});
+        continue;
+      }
+      if (b.Rozne) continue;
+      if (l.miejsca != b.Miejsca) {
+        b.Rozne = true;
+        continue;
+      }
+      b.Ilosc += l.ilosc;
+      b.Wartosc += l.wartosc;
+      dalsze.push_back({b.Suma - 1, l.poczatek});
     }
-    b.Ilosc += ilosc;
-    b.Wartosc += wartosc;
-    dalsze.push_back({b.Suma - 1, poczatek});
   }
   if (NumerBledu) return;
   for (Suma& su : sumy) {
@@ -231,9 +269,16 @@ void PakowanieTervoSTX() {
     Blad237(20);
     return;
   }
-  for (std::size_t i = 0; i < pakowane; ++i) {
-    const Suma& s = sumy[i];
-    if (!ZapisanoDoPlikuWyjsciowegoLinieZWynikiemPakowania(s.plu, s.ilosc, s.miejsca, s.wartosc)) return;
+  ZapisLiniiDanych zapis(PlikWyjsciowy);
+  for (std::size_t i = 0; i <= pakowane; ++i) {
+    char bufor[DlugoscLiniiPakowania];
+    const bool ok = i < pakowane ? zapis.Dodano(LiniaPakowania(bufor, sumy[i].plu, sumy[i].ilosc, sumy[i].miejsca,
+                                                               sumy[i].wartosc))
+                                 : zapis.Zapisano();
+    if (!ok) {
+      UstawienieBleduJesliBrak(17);
+      return;
+    }
   }
   if (pakowane < sumy.size()) {
     Blad237(18);

@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr uint8_t BladZapisuZnacznika = 17;  // a mark that cannot be written is a write error
+
 // Header lines after the first three become comments; data and comment
 // lines stay; empty lines are passed over; anything else is error 11.
 void OznaczenieNaglowkowTervoSTX() {
@@ -32,7 +34,7 @@ void OznaczenieNaglowkowTervoSTX() {
     const char znak = linia[0];
     if (znak == ZnakRozpoczynajacyNaglowek) {
       const char komentarz = ZnakRozpoczynajacyKomentarz;
-      if (::pwrite(PlikWejsciowy, &komentarz, 1, poczatek) != 1) return UstawienieBledu(11);
+      if (::pwrite(PlikWejsciowy, &komentarz, 1, poczatek) != 1) return UstawienieBledu(BladZapisuZnacznika);
     } else if (znak != ZnakRozpoczynajacyDane && znak != ZnakRozpoczynajacyKomentarz) {
       return UstawienieBledu(11);
     }

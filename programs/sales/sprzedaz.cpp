@@ -95,6 +95,29 @@ void ZamknieciePlikuWyjsciowegoPoStronie() {
   if (!ZamknietoPlikBezBledu(&PlikWyjsciowy)) UstawienieBleduJesliBrak(BladZapisuDoPlikuWyjsciowego);
 }
 
+// The `rekordow` records of a TervoESC page from the first received byte,
+// written to the open output file by `zapis`: the page lands whole or not
+// at all, as a failed or short write (or sync) cuts the output back to
+// where the page began, so no torn line stays behind.
+template <class Zapis>
+bool ZapisanoStroneWCalosci(uint32_t rekordow, uint8_t dlugosc, Zapis&& zapis) {
+  int64_t przedStrona = 0;
+  if (!ZanotowanoDlugoscPliku(PlikWyjsciowy, &przedStrona)) {
+    UstawienieBledu(BladZapisuDoPlikuWyjsciowego);
+    return false;
+  }
+  for (uint32_t k = 0; k < rekordow && NumerBledu == 0; ++k) {
+    uint8_t rekord[16] = {};
+    std::memcpy(rekord, &BajtyOdebrane[1 + k * dlugosc], dlugosc);
+    zapis(std::span<uint8_t>(rekord, dlugosc));
+  }
+  if (NumerBledu == 0 && ::fsync(PlikWyjsciowy) != 0 && errno != EINVAL && errno != EROFS)
+    UstawienieBledu(BladZapisuDoPlikuWyjsciowego);
+  if (NumerBledu == 0) return true;
+  ObcietoPlikDoDlugosci(PlikWyjsciowy, przedStrona);
+  return false;
+}
+
 void StronaTervoESC(uint8_t nastepna, const TrybStrony& t, uint8_t tryb, uint8_t* licznik) {
   if (t.Podkod != BezPodkodu) BajtyDoPoslania[1] = static_cast<uint8_t>(t.Podkod | (nastepna ? 0x80 : 0));
   PoslanieSekwencjiSterujacej(nastepna ? t.KodNastepnej : t.KodPierwszej, t.Potwierdzenie, t.Dane, t.Odpowiedz);
@@ -110,27 +133,9 @@ void StronaTervoESC(uint8_t nastepna, const TrybStrony& t, uint8_t tryb, uint8_t
     if (t.BajtKontrolny && !SprawdzSumeXORBajtowOdebranych(0, i, t.Dlugosc)) return;
   }
   if (rekordow == 0) return;
-  // The page lands whole or not at all: a failed or short write cuts the
-  // output back to where the page began, so no torn line stays behind.
   if (!OtwartoPlikWyjsciowyDoDopisywania()) return;
-  int64_t przedStrona = 0;
-  if (!ZanotowanoDlugoscPliku(PlikWyjsciowy, &przedStrona)) return UstawienieBledu(BladZapisuDoPlikuWyjsciowego);
-  for (uint32_t k = 0; k < rekordow && NumerBledu == 0; ++k) {
-    uint8_t rekord[16] = {};
-    std::memcpy(rekord, &BajtyOdebrane[1 + k * t.Dlugosc], t.Dlugosc);
-    ZapiszSprzedaz(std::span<uint8_t>(rekord, t.Dlugosc), tryb);
-    if (NumerBledu == 0 && *licznik < NajwiecejLiniiStrony) ++*licznik;
-  }
-  if (NumerBledu) {
-    ObcietoPlikDoDlugosci(PlikWyjsciowy, przedStrona);
-    *licznik = 0;
-    return;
-  }
-  if (::fsync(PlikWyjsciowy) != 0 && errno != EINVAL && errno != EROFS) {
-    ObcietoPlikDoDlugosci(PlikWyjsciowy, przedStrona);
-    *licznik = 0;
-    return UstawienieBledu(BladZapisuDoPlikuWyjsciowego);
-  }
+  if (!ZapisanoStroneWCalosci(rekordow, t.Dlugosc, [tryb](std::span<uint8_t> r) { ZapiszSprzedaz(r, tryb); })) return;
+  *licznik = static_cast<uint8_t>(rekordow < NajwiecejLiniiStrony ? rekordow : NajwiecejLiniiStrony);
   ZamknieciePlikuWyjsciowegoPoStronie();
 }
 
@@ -156,14 +161,9 @@ void StronaTervoSTX(uint8_t nastepna, const TrybStronySTX& t, uint8_t* licznik) 
     if (SendFrame(TF_RamkaDoPoslania) != 0) return;
     if (ReceiveAnswerFrame(TF_RamkaDoPoslania, &TF_RamkaOdebrana)) return;
     if (nastepna && IstniejePlikTymczasowy() && !UtworzonoPlikFlagi()) {
-      // Without a flag the page is put in place all the same; the flag's
-      // error stands, and the report says that the page is in the output.
-      const uint8_t blad = NumerBledu;
-      const int32_t krok = NumerBleduRozszerzonego;
-      WyczyszczenieBledu();
-      const bool dopisana = NadpisanoPlikWyjsciowyPlikiemTymczasowym() && SkasowanoPlikTymczasowy();
-      UstawienieBledu(blad, krok);
-      if (dopisana) DodatkowyNapisDlaBleduRozszerzonego = "strona zapisana w pliku wyjściowym";
+      // Without its flag the page is never given up: the flag's error
+      // stands, and the report says where the page is.
+      ZabezpieczenieStronyBezFlagi();
       return;
     }
   }
@@ -265,14 +265,14 @@ void OdbierzDaneOZwrotach(uint8_t strona) {
   BajtyDoPoslania[1] = strona;
   PoslanieSekwencjiSterujacej(KodStronyZwrotow, PotwierdzenieStronyZwrotow, DaneStronyZwrotow, OdpowiedzStronyZwrotow);
   if (NumerBledu) return;
-  for (uint32_t k = 0; k < RekordowStronyZwrotow; ++k) {
-    const uint32_t i = 1 + k * DlugoscRekorduZwrotu;
-    if (i + DlugoscRekorduZwrotu > DlugoscBuforaSekwencji || BajtyOdebrane[i] == KoniecStrony) return;
-    uint8_t rekord[DlugoscRekorduZwrotu];
-    std::memcpy(rekord, &BajtyOdebrane[i], DlugoscRekorduZwrotu);
-    ZapiszZwrot(rekord);
-    if (NumerBledu) return;
+  uint32_t rekordow = 0;
+  for (; rekordow < RekordowStronyZwrotow; ++rekordow) {
+    const uint32_t i = 1 + rekordow * DlugoscRekorduZwrotu;
+    if (i + DlugoscRekorduZwrotu > DlugoscBuforaSekwencji || BajtyOdebrane[i] == KoniecStrony) break;
   }
+  if (rekordow == 0) return;
+  ZapisanoStroneWCalosci(rekordow, DlugoscRekorduZwrotu,
+                         [](std::span<uint8_t> r) { ZapiszZwrot(r.first(DlugoscRekorduZwrotu)); });
 }
 
 void ZapiszZwrot(std::span<uint8_t> rekord) {

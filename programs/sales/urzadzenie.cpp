@@ -6,6 +6,7 @@
 #include "frame/bledy.h"
 #include "frame/linie.h"
 #include "frame/logi.h"
+#include "frame/raport.h"
 #include "frame/syspliki.h"
 #include "frame/sysproc.h"
 
@@ -22,13 +23,17 @@ void OtwarcieOdNowaPlikuWyjsciowego() {
     PlikWyjsciowy = -1;
     return UstawienieBledu(BladOtwarciaPlikuWyjsciowego);
   }
+  // The report and the server count the file as it now stands: what the
+  // truncation discarded is no longer written.
+  DaneKompletneDoRaportu.Wyjscie.Linie = 0;
+  DaneKompletneDoRaportu.Wyjscie.LinieDanych = 0;
   ZapisanoJuzNaglowekDoPlikuWyjsciowego = 0;
   if (!ZapisanoDoPlikuNaglowek(PlikWyjsciowy)) UstawienieBleduJesliBrak(17);
 }
 
 void DolaczPole(Napis& linia, std::string_view tekst) {
   Napis t(tekst);
-  ZastapienieZnakowSterujacych(t);
+  OczyszczenieTekstuZUrzadzenia(t);
   linia.Dolacz('\t');
   linia.Dolacz(t.Widok());
 }

@@ -13,7 +13,7 @@ bool ZapisanoLinieWyjscia(const Napis& linia);
 // written into it again: error 8 when it cannot be opened (the file is
 // then closed), 17 when the header cannot be written.
 void OtwarcieOdNowaPlikuWyjsciowego();
-// Appends a TAB and a device text (its control bytes as spaces).
+// Appends a TAB and a device text (its line-breaking bytes as spaces).
 void DolaczPole(Napis& linia, std::string_view tekst);
 void DolaczLiczbe(Napis& linia, uint32_t liczba);
 // The device refused the field with this letter (result code 12 naming

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "frame/bledy.h"
+#include "frame/linie.h"
 #include "link/tervostx.h"
 #include "programs/cashiers/kasjerzy.h"
 #include "programs/config/klawisze.h"
@@ -43,9 +44,9 @@ void Praca_RdInvoiceCounters() {
   char t[32];
   std::snprintf(t, sizeof t, "%u\t%u\t", pola[0].value, pola[1].value);
   Napis linia(t);
-  DolaczenieTekstuUrzadzenia(linia, pola[2].Widok());
+  DolaczenieTekstuUrzadzeniaDoLinii(linia, pola[2].Widok());
   linia.Dolacz('\t');
-  DolaczenieTekstuUrzadzenia(linia, pola[3].Widok());
+  DolaczenieTekstuUrzadzeniaDoLinii(linia, pola[3].Widok());
   ZapisanoLinieJakOdebrana(linia);
 }
 

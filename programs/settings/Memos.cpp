@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "frame/bledy.h"
+#include "frame/linie.h"
 #include "frame/skladnia.h"
 #include "link/tervostx.h"
 #include "programs/cashiers/kasjerzy.h"
@@ -57,7 +58,7 @@ bool WykonanoOperacjeNaNotesieLubSkrotach(const char* mnemonik, const Lista& l, 
   uint32_t nowa = 0;
   if (IlePolOdpowiedzi(l.Wartosc) == 1) {
     PoleOdpowiedzi(l.Wartosc, &v);
-    if (!FrameStringContainsIntNumber(&v, 0, false)) {
+    if (!FrameStringContainsSignedIntNumber(&v, 0, false)) {
       UstawienieBledu(BladOdpowiedzi);
       return false;
     }
@@ -116,7 +117,7 @@ void Odczyt(const Lista& l) {
       char t[16];
       std::snprintf(t, sizeof t, "%u\t", e.Numer);
       Napis linia(t);
-      DolaczenieTekstuUrzadzenia(linia, e.Tekst.Widok());
+      DolaczenieTekstuUrzadzeniaDoLinii(linia, e.Tekst.Widok());
       if (e.Wartosc != 0) {
         std::snprintf(t, sizeof t, "\t%u", e.Wartosc);
         linia.Dolacz(t);

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "frame/bledy.h"
+#include "frame/linie.h"
 #include "link/tervostx.h"
 #include "programs/cashiers/kasjerzy.h"
 #include "programs/discounts/rabaty.h"
@@ -43,11 +44,28 @@ bool Flaga(const Wiersz& w, uint8_t* b) {
   return true;
 }
 
-bool Definicja(Wiersz& w) {
-  Napis p;
+// A definition line as it is sent: fields 1 to 8, those left out empty.
+struct LiniaSieci {
+  Napis Pola[8];
+};
+
+// Name and flag; with B = 0 C and D, then E, F, G, H as far as each is
+// present with its length (with B = 1 only H).
+bool Definicja(Wiersz& w, LiniaSieci& l) {
   uint8_t b = 0;
-  if (!PoleODlugosci(w, 1, DlugoscNazwy, p) || !Flaga(w, &b)) return false;
-  return b == 1 || (PoleODlugosci(w, 3, DlugoscAdresu, p) && PoleODlugosci(w, 4, DlugoscAdresu, p));
+  if (!PoleODlugosci(w, 1, DlugoscNazwy, l.Pola[0]) || !Flaga(w, &b)) return false;
+  w.PoleTekstowe(2, l.Pola[1]);
+  uint32_t k = 3;
+  if (b == 0) {
+    if (!PoleODlugosci(w, 3, DlugoscAdresu, l.Pola[2]) || !PoleODlugosci(w, 4, DlugoscAdresu, l.Pola[3])) return false;
+    for (k = 5; k <= 7 && PoleODlugosci(w, k, DlugoscAdresu, l.Pola[k - 1]); ++k) {
+    }
+    for (uint32_t i = k; i <= 7; ++i) l.Pola[i - 1].Wyczysc();
+  }
+  if (k == 8 || b == 1) {
+    if (!PoleODlugosci(w, 8, DlugoscKlucza, l.Pola[7])) l.Pola[7].Wyczysc();
+  }
+  return true;
 }
 
 bool Nazwa(Wiersz& w) {
@@ -55,8 +73,7 @@ bool Nazwa(Wiersz& w) {
   return PoleODlugosci(w, 1, DlugoscNazwy, p);
 }
 
-// "YWW": A, B, with B = 0 C and D, then E, F, G, H as far as each is
-// present with its length (with B = 1 only H).
+// "YWW": A, B, then the further fields the line gives.
 constexpr PoleZadania ZadanieZapisu[] = {
     ZWartosci('A', 0, 0, 1),           ZWartosci('B', 0, 1, 2),           Niepuste(ZWartosci('C', 0, 2, 3)),
     Niepuste(ZWartosci('D', 0, 3, 4)), Niepuste(ZWartosci('E', 0, 4, 5)), Niepuste(ZWartosci('F', 0, 5, 6)),
@@ -64,25 +81,9 @@ constexpr PoleZadania ZadanieZapisu[] = {
 };
 constexpr PoleZadania ZadanieNazwy[] = {ZLinii('A', 0, 1)};
 
-void Zapis(const Wiersz& w) {
-  Napis pola[8];
-  uint8_t b = 0;
-  Flaga(w, &b);
-  w.PoleTekstowe(1, pola[0]);
-  w.PoleTekstowe(2, pola[1]);
-  uint32_t k = 3;
-  if (b == 0) {
-    w.PoleTekstowe(3, pola[2]);
-    w.PoleTekstowe(4, pola[3]);
-    for (k = 5; k <= 7 && PoleODlugosci(w, k, DlugoscAdresu, pola[k - 1]); ++k) {
-    }
-    for (uint32_t i = k; i <= 7; ++i) pola[i - 1].Wyczysc();
-  }
-  if (k == 8 || b == 1) {
-    if (!PoleODlugosci(w, 8, DlugoscKlucza, pola[7])) pola[7].Wyczysc();
-  }
+void Zapis(const Wiersz&, const LiniaSieci& l) {
   std::string_view wartosci[8];
-  for (std::size_t i = 0; i < 8; ++i) wartosci[i] = pola[i].Widok();
+  for (std::size_t i = 0; i < 8; ++i) wartosci[i] = l.Pola[i].Widok();
   WykonanoZadanieZTabeli("YWW", ZadanieZapisu, {{}, wartosci});
 }
 
@@ -90,17 +91,16 @@ void Zapis(const Wiersz& w) {
 // transport failure ends the run (it matches no rule).
 constexpr Odmowa KazdaOdmowaPominieta[] = {{KazdaOdmowa, Skutek::Pominiecie}};
 
-OpisPetli KazdaLinia(bool (*sprawdzenie)(Wiersz&)) {
+OpisPetli KazdaLinia(bool (*sprawdzenie)(Wiersz&) = nullptr) {
   return {.Reguly = KazdaOdmowaPominieta,
           .Sprawdzenie = sprawdzenie,
           .BladBezPierwszejLinii = BladFormatu,
-          .PierwszaOdmowaNaKoniec = true,
-          .ZleLinieDalej = true};
+          .Porazka = PorazkaLinii::KazdaLiniaPierwszaPorazkaNaKoniec};
 }
 
 }  // namespace
 
-void Praca_WrNetworks() { PetlaPoLiniach(KazdaLinia(Definicja), Zapis); }
+void Praca_WrNetworks() { PetlaPoLiniach<LiniaSieci>(KazdaLinia(), Definicja, Zapis); }
 
 void Praca_DelNetworks() {
   PetlaPoLiniach(KazdaLinia(Nazwa), [](const Wiersz& w) {
@@ -125,7 +125,7 @@ void Praca_RdNetworks() {
       return false;
     }
     Napis linia;
-    DolaczenieTekstuUrzadzenia(linia, pola[0].Widok());
+    DolaczenieTekstuUrzadzeniaDoLinii(linia, pola[0].Widok());
     if (pola[1].value == 1) {
       NumerBledu = 0;
       linia.Dolacz("\t1");
@@ -141,7 +141,7 @@ void Praca_RdNetworks() {
     linia.Dolacz("\t0");
     for (std::size_t i = 2; i < 7; ++i) {
       linia.Dolacz('\t');
-      DolaczenieTekstuUrzadzenia(linia, pola[i].Widok());
+      DolaczenieTekstuUrzadzeniaDoLinii(linia, pola[i].Widok());
     }
     odlozona.Odloz(linia);
     return true;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "frame/bledy.h"
+#include "frame/linie.h"
 #include "link/tervostx.h"
 #include "programs/cashiers/kasjerzy.h"
 #include "programs/config/klawisze.h"
@@ -63,7 +64,7 @@ bool WykonanoOperacjeNaDefinicjachUrzadzenSzeregowych(Operacja op, Definicja& d)
   for (std::size_t i = 0; i < Liczb; ++i) {
     TFraMeString& p = pola[1 + i];
     if (!PoleOdpowiedzi(LiteryLiczb[i], &p)) return false;
-    if (!FrameStringContainsIntNumber(&p, 0, false)) {
+    if (!FrameStringContainsSignedIntNumber(&p, 0, false)) {
       UstawienieBledu(BladOdpowiedzi);
       return false;
     }
@@ -106,14 +107,14 @@ void Praca_RdSerialDevs() {
     if (!odlozona.Zapisano()) return false;
     if (!WykonanoOperacjeNaDefinicjachUrzadzenSzeregowych(Odczyt, d) || d.Nazwa.empty()) return false;
     Napis linia;
-    DolaczenieTekstuUrzadzenia(linia, d.Nazwa.Widok());
+    DolaczenieTekstuUrzadzeniaDoLinii(linia, d.Nazwa.Widok());
     for (uint32_t v : d.Liczby) {
       char t[16];
       std::snprintf(t, sizeof t, "\t%u", v);
       linia.Dolacz(t);
     }
     linia.Dolacz('\t');
-    DolaczenieTekstuUrzadzenia(linia, d.Tekst.Widok());
+    DolaczenieTekstuUrzadzeniaDoLinii(linia, d.Tekst.Widok());
     odlozona.Odloz(linia);
     klucz = d.Nazwa;
     return true;

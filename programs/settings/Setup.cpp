@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "frame/bledy.h"
+#include "frame/linie.h"
 #include "frame/skladnia.h"
 #include "link/tervostx.h"
 #include "programs/petle.h"
@@ -65,7 +66,7 @@ bool Parametr(const char* mnemonik, char litera, std::string_view tekst, TFraMeS
 void Linia(const TFraMeString& sekcja) {
   Napis pole, linia;
   FrameDataStringToFileCString(sekcja, pole);
-  DolaczeniePolaUstawien(linia, pole.Widok());
+  DolaczenieTekstuUrzadzeniaDoLinii(linia, pole.Widok(), ZeroWTekscie::ZachowujeSzerokosc);
   ZapisanoLinieJakOdebrana(linia);
 }
 

@@ -7,10 +7,6 @@
 #include "frame/linie.h"
 #include "frame/sysproc.h"
 
-void DolaczeniePolaUstawien(Napis& linia, std::string_view tekst) {
-  for (char c : tekst) linia.Dolacz(c == '\t' || c == '\r' || c == '\n' || c == '\0' ? ' ' : c);
-}
-
 bool ZapisanoLinieJakOdebrana(const Napis& linia) {
   const uint8_t konwersja = KonwertowacPlikiDlaProtokoluTervoSTX;
   KonwertowacPlikiDlaProtokoluTervoSTX = 0;

@@ -7,11 +7,6 @@
 
 #include "frame/napis.h"
 
-// A device's settings field appended to a data line: TAB, CR, LF and NUL
-// become spaces; every other byte (the field, sub-field and element
-// separators among them) stays, so the line can go back unchanged.
-void DolaczeniePolaUstawien(Napis& linia, std::string_view tekst);
-
 // A data line written as it stands: the readers of this family write the
 // device's names, texts and settings as received and their numbers as
 // plain decimals, so the TervoSTX reformatting of the lines is not applied.

@@ -80,6 +80,7 @@ class MalyDysk {
 // then take the root road).  The child's failures fail the test here.
 inline void ZWlasnymiMontowaniami(const std::function<void()>& cialo) {
   if (::geteuid() == 0) return cialo();
+  tervo::harness::RequirePrivateDev();
   const uid_t uid = ::getuid();
   const gid_t gid = ::getgid();
   std::fflush(stdout);
@@ -91,7 +92,7 @@ inline void ZWlasnymiMontowaniami(const std::function<void()>& cialo) {
       if (fd >= 0) ::close(fd);
       return ok;
     };
-    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !zapisz("/proc/self/setgroups", "deny") ||
+    if (tervo::harness::Unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !zapisz("/proc/self/setgroups", "deny") ||
         !zapisz("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
         !zapisz("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1") ||
         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {

@@ -256,6 +256,16 @@ TEST(GrupySTX, KrotkaIPelnaPostac) {
   EXPECT_EQ(Zadania(dev, "YDR"), 4 + 1);  // the walk's four and the probe
 }
 
+// The discount and the markup of a group, each in its own field, there and
+// back.
+TEST(GrupySTX, RabatINarzutTamIZPowrotem) {
+  Shop s;
+  Podlacz(s, {.stx = true, .profil = "group_max 1\ngroup_percents yes\n", .sekcje = "[groups]\n1 n=A\n"});
+  ASSERT_EQ(Uruchom(s, "WrGroups", {Pola({"1", Nazwa("RABATY"), "7", "33.5", "T", "0"})}).status, 0) << s.Report();
+  ASSERT_EQ(Uruchom(s, "RdGroups").status, 0) << s.Report();
+  EXPECT_EQ(Wyjscie(s), (Linie{Pola({"01", Nazwa("RABATY"), "7,0", "33,5", "1", "0"})}));
+}
+
 TEST(GrupySTX, UrzadzenieBezProcentow) {
   Shop s;
   auto& dev = Podlacz(s, {.stx = true, .profil = "group_max 2\n", .sekcje = "[groups]\n2 n=DRUGA\n"});

@@ -4,6 +4,7 @@
 // the errors, the transmission log and the report are checked.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,22 @@ const std::string Rejestr =
     "seq.72.ack no\nseq.72.answer 05\n"                                // the status is the answer
     "seq.E5.ack no\nseq.E5.answer FC 01 02 03 04 05 06 07 08\n";      // the first byte gives the length
 
+// The bytes on the line by direction: consecutive lines of one direction
+// join, since how the bytes of one direction fall into the device's reads
+// (and so into its exchanges) depends on timing, not on the program.
+std::string PoKierunkach(const std::string& wymiany) {
+  std::istringstream in(wymiany);
+  std::vector<std::string> linie;
+  for (std::string l; std::getline(in, l);) {
+    if (l.empty()) continue;
+    if (!linie.empty() && linie.back()[0] == l[0]) linie.back() += l.substr(1);
+    else linie.push_back(l);
+  }
+  std::string w;
+  for (const auto& l : linie) w += l + '\n';
+  return w;
+}
+
 TEST(LinkEsc, BajtyNaLiniiIWLoguTransmisji) {
   Shop s;
   auto& dev = s.Attach("1", Port, {.fixtureText = Rejestr, .script = "esc=94 confirm 42\n"}, 1);
@@ -48,7 +65,7 @@ TEST(LinkEsc, BajtyNaLiniiIWLoguTransmisji) {
   // With confirmation bytes the code goes alone and the data follow the ACK;
   // without them the code and the data go in one piece.
   std::string diff;
-  EXPECT_TRUE(MatchesGolden(dev.Exchanges(), R"(
+  EXPECT_TRUE(MatchesGolden(PoKierunkach(dev.Exchanges()), R"(
 # the protocol probe of the start sequence; its type byte is flushed
 > 1B FF
 < 06 ??
@@ -56,10 +73,8 @@ TEST(LinkEsc, BajtyNaLiniiIWLoguTransmisji) {
 < 06 11 22
 > 01 02
 < 00 AA BB
-# no confirmation: the data follow the code in one piece (the device's
-# transcript shows its request apart from the data it then takes)
-> 1B 91
-> 05 06
+# no confirmation: the data follow the code
+> 1B 91 05 06
 < 00 CC
 > 1B 92
 < 06

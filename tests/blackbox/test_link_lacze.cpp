@@ -81,6 +81,9 @@ TEST(LinkLacze, TimeoutZero) {
     Shop s;
     auto& dev = s.Attach("1", PortTCP, {.fixtureText = Rejestr}, 3, "", Pole5TCP("{port}", 0));
     RunResult r = Sekwencje(s, DwieSekwencje);
+    // The program has closed the connection: the device has taken the
+    // request once it has seen the close.
+    EXPECT_TRUE(dev.WaitForNote("connection closed")) << dev.TranscriptText();
     dev.Stop();
     EXPECT_EQ(r.status, 64) << s.Report();
     EXPECT_EQ(LiczbaZapytan(dev, "1B 90"), 1) << dev.Exchanges();

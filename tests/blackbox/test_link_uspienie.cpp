@@ -60,6 +60,8 @@ struct CyklZawieszony {
 };
 
 CyklZawieszony UruchomZawieszony(Shop& s, const std::string& programInny) {
+  // The cycle runs on a thread of its own, where a skip cannot end the test.
+  tervo::harness::RequirePrivateDev();
   CyklZawieszony w;
   const std::string serwer = s.WriteServerConfig();
   s.WriteInput("WE.TXT", "1", {Shop::Line({"S.TXT", "P.TXT", "O.TXT"})});

@@ -4,6 +4,7 @@
 // report printing.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,24 @@ TEST(RdDailyReports, JedenRaport) {
     u.Stop();
     EXPECT_EQ(Zadania(u, "RDR"), (std::vector<std::string>{"RDR\x1D" "A3"}));
   }
+}
+
+// Negative amounts and counts keep their sign in the whole line, each in
+// its own field.
+TEST(RdDailyReports, UjemneWartosciWCalejLinii) {
+  Shop s;
+  auto& u = Podlacz(s, RejestrSTX() + "[daily_reports]\n4 B.A.A=-12,50 B.B.C=-0,05 G.B=-3\n", Lacze::Tcp);
+  RunResult r = Uruchom(s, "RdDailyReports", {"4\t4"});
+  ASSERT_EQ(r.status, 0) << s.Report();
+  std::vector<std::string> pola;
+  std::istringstream in(LiniaRaportu(4));
+  for (std::string p; std::getline(in, p, '\t');) pola.push_back(p);
+  ASSERT_EQ(pola.size(), 49u);
+  pola[1] = "-1250";
+  pola[10] = "-5";
+  pola[41] = "-3";
+  EXPECT_EQ(LinieWyjscia(s), (std::vector<std::string>{Shop::Line(pola)}));
+  u.Stop();
 }
 
 TEST(RdDailyReports, ZakresZWejscia) {

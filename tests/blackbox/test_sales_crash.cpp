@@ -8,7 +8,10 @@
 // against what the register handed over.  Each test prints its table of
 // kill points.  The faults of the file layer follow: locks, read errors,
 // torn pages, completion onto another file, awkward output names, many
-// registers at once.
+// registers at once; what may happen between a crash and its recovery
+// (another report directory's run on the output, a flag of NUL bytes, a
+// link moved on, a remount under another device number), a disk full for
+// the flag and the page at once, and the directory syncs of the commit.
 //
 // The one window that is accepted: the register has answered the request
 // for the next page (and so has given that page away) but the flag file
@@ -17,9 +20,12 @@
 // into it as well.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,11 +33,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "checks.h"
 #include "harness.h"
 #include "sales_shop.h"
 
@@ -63,6 +72,7 @@ struct Wstrzykniecie {
   std::string Akcja;                   // "signal=KILL", "error=ENOSPC"
   std::vector<std::string> Sciezki{};  // only the calls on these files count
   std::string Sledzone{};              // further calls logged, e.g. "write,rename"
+  std::vector<std::string> Dalsze{};   // further injections in the same run, e.g. "link:error=EPERM"
 };
 
 struct WynikStrace {
@@ -131,6 +141,11 @@ WynikStrace UruchomZeStrace(Shop& s, const Wstrzykniecie& w, const std::string& 
   a.push_back("-e");
   // N 0: every such call.
   a.push_back("inject=" + w.Wywolanie + ":" + w.Akcja + (w.N > 0 ? ":when=" + std::to_string(w.N) : std::string()));
+  for (const auto& d : w.Dalsze) {
+    a[7] += "," + d.substr(0, d.find(':'));  // traced too
+    a.push_back("-e");
+    a.push_back("inject=" + d);
+  }
   a.push_back(ProgramPath(program).string());
   a.insert(a.end(), argumenty.begin(), argumenty.end());
   WynikStrace wynik;
@@ -292,8 +307,12 @@ struct PrzebiegRdSales {
   Shop s;
   Simulator* u;
   Bufor b{101, 7};
-  explicit PrzebiegRdSales(const std::string& skrypt = "", const std::string& stan = "") {
-    u = &PodlaczPrzezTCP(s, RejestrSTX("sales_page 3\n") + Rekordy("sales", b.Rekordow, b.Plu0) + stan, skrypt);
+  explicit PrzebiegRdSales(const std::string& skrypt = "", const std::string& stan = "", int naStrone = kNaStrone,
+                           int rekordow = 7) {
+    b.Rekordow = rekordow;
+    u = &PodlaczPrzezTCP(
+        s, RejestrSTX("sales_page " + std::to_string(naStrone) + "\n") + Rekordy("sales", b.Rekordow, b.Plu0) + stan,
+        skrypt);
     s.WriteInput("WE.TXT", "1");
     s.Write("WY.TXT", StaryPlik());
   }
@@ -528,32 +547,50 @@ TEST(SprzedazPrzerwana, UsterkaLiniiWSrodkuStrony) {
 
 // Two outputs of one name in different directories share the temporary
 // file: the flag says whose it is, and the lock keeps a second run off it.
+// The run for the other output puts the page in place only onto the file
+// it was made against, and only while that file stands as the page left
+// it; otherwise it touches nothing, names that file and asks the register
+// nothing.
 TEST(SprzedazPrzerwana, DwaWyjsciaOJednejNazwieSieNieMieszaja) {
   if (const auto brak = StraceMissing(); !brak.empty()) GTEST_SKIP() << brak;
-  PrzebiegRdSales p;
-  std::filesystem::create_directories(p.s.Dir() / "a");
-  std::filesystem::create_directories(p.s.Dir() / "b");
-  p.s.Write("a/WY.TXT", StaryPlik());
-  p.s.Write("b/WY.TXT", StaryPlik());
-  // The run for a/WY.TXT stops with its first page finished and flagged.
-  auto w = UruchomZeStrace(p.s, {"unlink", 1, "signal=KILL", SciezkiPlikow(p.s, {kFlaga})}, "RdSales",
-                           {"WE.TXT", "a/WY.TXT"});
-  ASSERT_EQ(w.Wynik.signal, SIGKILL);
-  ASSERT_TRUE(p.s.Exists(kTymczasowy) && p.s.Exists(kFlaga));
-  const std::string tymczasowy = p.s.Read(kTymczasowy);
-  // The run for b/WY.TXT leaves a's page alone and asks the register nothing.
-  const std::size_t notatkiPrzed = p.u->Notes().size();
-  auto b = p.s.Run("RdSales", {"WE.TXT", "b/WY.TXT"});
-  EXPECT_EQ(b.status, 237);
-  EXPECT_EQ(p.s.Lines("RAPORT.TXT")[10], "$0015");  // step 21
-  EXPECT_EQ(p.s.Read("b/WY.TXT"), StaryPlik());
-  EXPECT_EQ(p.s.Read(kTymczasowy), tymczasowy);
-  EXPECT_EQ(p.u->Notes().size(), notatkiPrzed) << "no connection, no request";
-  // a's next run puts the page in place and reads the rest.
-  ASSERT_EQ(p.s.Run("RdSales", {"WE.TXT", "a/WY.TXT"}).status, 0);
-  const Zawartosc a = Porownanie(Dane(p.s.Read("a/WY.TXT")), p.b, {kStare});
-  EXPECT_TRUE(a.Stracone.empty() && a.Zdublowane.empty() && a.Obce.empty());
-  EXPECT_FALSE(p.s.Exists(kTymczasowy) || p.s.Exists(kFlaga));
+  for (bool zmieniony : {true, false}) {
+    SCOPED_TRACE(zmieniony ? "a/WY.TXT changed since" : "a/WY.TXT as the page left it");
+    PrzebiegRdSales p;
+    std::filesystem::create_directories(p.s.Dir() / "a");
+    std::filesystem::create_directories(p.s.Dir() / "b");
+    p.s.Write("a/WY.TXT", StaryPlik());
+    p.s.Write("b/WY.TXT", StaryPlik());
+    // The run for a/WY.TXT stops with its first page finished and flagged.
+    auto w = UruchomZeStrace(p.s, {"unlink", 1, "signal=KILL", SciezkiPlikow(p.s, {kFlaga})}, "RdSales",
+                             {"WE.TXT", "a/WY.TXT"});
+    ASSERT_EQ(w.Wynik.signal, SIGKILL);
+    ASSERT_TRUE(p.s.Exists(kTymczasowy) && p.s.Exists(kFlaga));
+    const std::string tymczasowy = p.s.Read(kTymczasowy);
+    const std::size_t notatkiPrzed = p.u->Notes().size();
+    if (zmieniony) {
+      // Another writer has cut a/WY.TXT back: not the file the page was made against.
+      p.s.Write("a/WY.TXT", StaryPlik());
+      auto b = p.s.Run("RdSales", {"WE.TXT", "b/WY.TXT"});
+      EXPECT_EQ(b.status, 237);
+      EXPECT_EQ(p.s.Lines("RAPORT.TXT")[10], "$0015");  // step 21
+      EXPECT_NE(p.s.Lines("RAPORT.TXT")[1].find("/a/WY.TXT"), std::string::npos) << p.s.Lines("RAPORT.TXT")[1];
+      EXPECT_EQ(p.s.Read("b/WY.TXT"), StaryPlik());
+      EXPECT_EQ(p.s.Read("a/WY.TXT"), StaryPlik());
+      EXPECT_EQ(p.s.Read(kTymczasowy), tymczasowy);
+      EXPECT_EQ(p.u->Notes().size(), notatkiPrzed) << "no connection, no request";
+      continue;
+    }
+    // The run for b/WY.TXT completes a's page onto a/WY.TXT, then collects
+    // the rest into b/WY.TXT.
+    ASSERT_EQ(p.s.Run("RdSales", {"WE.TXT", "b/WY.TXT"}).status, 0) << p.s.Report();
+    ASSERT_EQ(p.s.Run("RdSales", {"WE.TXT", "a/WY.TXT"}).status, 0) << p.s.Report();
+    const std::string oba = p.s.Read("a/WY.TXT") + p.s.Read("b/WY.TXT");
+    const Zawartosc z = Porownanie(Dane(oba), p.b, {});
+    EXPECT_TRUE(z.Stracone.empty() && z.Zdublowane.empty()) << oba;
+    EXPECT_EQ(Krotnosci(Dane(oba))[kStare], 2) << "each file keeps its old line";
+    EXPECT_EQ(Porownanie(Dane(p.s.Read("a/WY.TXT")), p.b, {kStare}).Cale, (std::set<int>{1}));
+    EXPECT_FALSE(p.s.Exists(kTymczasowy) || p.s.Exists(kFlaga));
+  }
 }
 
 // A run that finds its temporary file locked by another run ends at once.
@@ -649,7 +686,97 @@ std::vector<std::string> BledyKolejnosci(const std::string& log, const std::stri
 }
 
 constexpr const char* kWywolaniaPlikow =
-    "write,pwrite64,copy_file_range,fdatasync,rename,renameat,renameat2,unlink,unlinkat";
+    "write,pwrite64,copy_file_range,fdatasync,rename,renameat,renameat2,unlink,unlinkat,openat,ftruncate,sendto";
+
+// The directory of a path as strace shows it ("" for a bare name).
+std::string KatalogSciezki(const std::string& sciezka) {
+  const std::size_t u = sciezka.rfind('/');
+  return u == std::string::npos ? "" : sciezka.substr(0, u == 0 ? 1 : u);
+}
+
+// What the directory syncs of a run did, by its strace log.
+struct SynchronizacjeKatalogow {
+  std::vector<std::string> Bledy;
+  int Utworzen = 0, Usuniec = 0, Zamian = 0;  // directory changes that were synced
+};
+
+// A name made, removed or renamed in a directory lasts a crash only once
+// the directory is synced: a flag's creation and removal, a new output's
+// creation and a rename are each followed by an fsync of their directory
+// before the next step of the commit (a write, cut, rename or removal of
+// another of `pliki`, a request to the register) and before the run ends.
+// `trwale`: the names whose creation and removal count (flags, outputs);
+// `istniejace`: those of `pliki` that stand before the run.
+SynchronizacjeKatalogow SprawdzenieSynchronizacjiKatalogow(const std::string& log, const std::string& katalog,
+                                                           const std::set<std::string>& pliki,
+                                                           const std::set<std::string>& trwale,
+                                                           std::set<std::string> istniejace) {
+  SynchronizacjeKatalogow w;
+  struct Czekajaca {
+    std::string Co, Plik;
+    int* Licznik;
+  };
+  std::map<std::string, Czekajaca> czekajace;  // directory -> the change not yet synced in it
+  auto krok = [&](const std::string& co, const std::string& plik) {
+    for (auto it = czekajace.begin(); it != czekajace.end();) {
+      if (it->second.Plik == plik) {
+        ++it;
+        continue;
+      }
+      w.Bledy.push_back(co + " before the directory of the " + it->second.Co + " was synced");
+      it = czekajace.erase(it);
+    }
+  };
+  auto pelna = [&](const std::string& n) { return n.find('/') == std::string::npos ? katalog + "/" + n : n; };
+  std::istringstream in(log);
+  for (std::string l; std::getline(in, l);) {
+    if (l.find("resumed>") != std::string::npos || l.find(" = -1 ") != std::string::npos) continue;
+    auto jest = [&l](const char* c) { return l.find(std::string(" ") + c + "(") != std::string::npos; };
+    const auto cytaty = NazwyWCudzyslowach(l);
+    if (jest("fsync") || jest("fdatasync")) {
+      auto it = czekajace.find(PlikDeskryptora(l, 1));
+      if (it != czekajace.end()) {
+        ++*it->second.Licznik;
+        czekajace.erase(it);
+      }
+    } else if (jest("openat")) {
+      if (cytaty.empty() || l.find("O_CREAT") == std::string::npos || !trwale.count(cytaty[0]) ||
+          istniejace.count(cytaty[0]))
+        continue;
+      krok("the creation of " + cytaty[0], cytaty[0]);
+      istniejace.insert(cytaty[0]);
+      const std::size_t q = l.find('"');
+      const std::string sciezka = pelna(l.substr(q + 1, l.find('"', q + 1) - q - 1));
+      czekajace[KatalogSciezki(sciezka)] = {"creation of " + cytaty[0], cytaty[0], &w.Utworzen};
+    } else if (jest("write") || jest("pwrite64") || jest("ftruncate") || jest("copy_file_range")) {
+      const std::string p = Nazwa(PlikDeskryptora(l, jest("copy_file_range") ? 2 : 1));
+      if (pliki.count(p)) krok(l.substr(l.find(' ') + 1, l.find('(') - l.find(' ') - 1) + " of " + p, p);
+    } else if (jest("unlink") || jest("unlinkat")) {
+      if (cytaty.empty() || !pliki.count(cytaty[0])) continue;
+      krok("the removal of " + cytaty[0], "");
+      istniejace.erase(cytaty[0]);
+      if (trwale.count(cytaty[0])) {
+        const std::size_t q = l.find('"');
+        czekajace[KatalogSciezki(pelna(l.substr(q + 1, l.find('"', q + 1) - q - 1)))] = {
+            "removal of " + cytaty[0], "", &w.Usuniec};
+      }
+    } else if (jest("rename") || jest("renameat") || jest("renameat2")) {
+      if (cytaty.size() < 2) continue;
+      krok("the rename of " + cytaty[0], "");
+      istniejace.erase(cytaty[0]);
+      istniejace.insert(cytaty[1]);
+      std::vector<std::string> sciezki;
+      for (std::size_t q = l.find('"'); q != std::string::npos; q = l.find('"', l.find('"', q + 1) + 1))
+        sciezki.push_back(l.substr(q + 1, l.find('"', q + 1) - q - 1));
+      czekajace[KatalogSciezki(pelna(sciezki.back()))] = {"rename onto " + cytaty[1], "", &w.Zamian};
+    } else if (jest("sendto")) {
+      krok("a request to the register", "");
+    } else if (l.find("+++ exited") != std::string::npos) {
+      krok("the end of the run", "");
+    }
+  }
+  return w;
+}
 
 TEST(ZapisTrwaly, PlikTymczasowyIKatalogZsynchronizowaneWokolZamiany) {
   if (const auto brak = StraceMissing(); !brak.empty()) GTEST_SKIP() << brak;
@@ -1144,6 +1271,495 @@ TEST(RdSalesCycleSTX, BladPoOstatnimKrokuWRaporcieIWLogu) {
   EXPECT_NE(log.find("STOP", blad), std::string::npos);
   EXPECT_TRUE(p.s.Exists("~O.TXT"));
   EXPECT_FALSE(Dane(p.s.Read("O.TXT")).empty()) << "the returns were packed before";
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Directory syncs of the commit ------------------------------------------------------
+
+// The directory changes of the page commit are synced before the next step:
+// RdSales onto an output that stands and onto one it makes, an old-form
+// pair put in place by a rename, and the cycle (sales, and returns through
+// their work file).
+TEST(ZapisTrwaly, KatalogZsynchronizowanyPoKazdejZmianieNazw) {
+  if (const auto brak = StraceMissing(); !brak.empty()) GTEST_SKIP() << brak;
+  struct Przypadek {
+    const char* Nazwa;
+    bool Cykl;
+    bool BezWyjscia;
+    bool StaraPara;
+  };
+  const Przypadek przypadki[] = {
+      {"RdSales, the output stands", false, false, false},
+      {"RdSales, a new output", false, true, false},
+      {"RdSales, an old-form pair put in place", false, false, true},
+      {"RdSalesCycle, new files", true, true, false},
+  };
+  for (const auto& c : przypadki) {
+    SCOPED_TRACE(c.Nazwa);
+    std::unique_ptr<PrzebiegRdSales> sprzedaz;
+    std::unique_ptr<PrzebiegCyklu> cykl;
+    Shop* s;
+    if (c.Cykl) {
+      cykl = std::make_unique<PrzebiegCyklu>();
+      s = &cykl->s;
+    } else {
+      sprzedaz = std::make_unique<PrzebiegRdSales>("", c.StaraPara ? "[sales_state]\nstx_taken 3\n" : "");
+      s = &sprzedaz->s;
+      if (c.BezWyjscia) std::filesystem::remove(s->Dir() / "WY.TXT");
+      if (c.StaraPara) {
+        const Bufor& b = sprzedaz->b;
+        s->Write(kTymczasowy, StaryPlik() + "$" + b.Linia(0) + "\r\n$" + b.Linia(1) + "\r\n$" + b.Linia(2) + "\r\n");
+        s->Write(kFlaga, (s->Dir() / "WY.TXT").string());
+      }
+    }
+    const std::set<std::string> trwale =
+        c.Cykl ? std::set<std::string>{"S.TXT", "~O.TXT", "~FLAG_SALES_S.TXT", kFlagaZwrotow}
+               : std::set<std::string>{"WY.TXT", kFlaga};
+    std::set<std::string> pliki = trwale;
+    pliki.insert(c.Cykl ? "~FILE_SALES_S.TXT" : kTymczasowy);
+    if (c.Cykl) pliki.insert(kTymczasowyZwrotow);
+    std::set<std::string> istniejace;
+    for (const auto& n : pliki)
+      if (s->Exists(n)) istniejace.insert(n);
+    auto w = UruchomZeStrace(*s, {"fsync", 65535, "error=EIO", {}, kWywolaniaPlikow}, c.Cykl ? "RdSalesCycle" : "RdSales",
+                             c.Cykl ? std::vector<std::string>{"WE.TXT"} : std::vector<std::string>{"WE.TXT", "WY.TXT"});
+    ASSERT_EQ(w.Wynik.status, 0) << s->Report();
+    const auto z = SprawdzenieSynchronizacjiKatalogow(w.Log, s->Dir().string(), pliki, trwale, istniejace);
+    for (const auto& b : z.Bledy) ADD_FAILURE() << b;
+    // Every page's flag made and removed; the new outputs made; the pair's rename.
+    const int stron = c.Cykl ? cykl->sprzedaz.Stron() + cykl->zwroty.Stron() : sprzedaz->b.Stron() - c.StaraPara;
+    const int nowych = c.Cykl ? 2 : c.BezWyjscia;  // S.TXT and the returns' work file ~O.TXT
+    EXPECT_EQ(z.Utworzen, stron + nowych);
+    EXPECT_EQ(z.Usuniec, stron + c.StaraPara);
+    if (c.StaraPara) {
+      EXPECT_EQ(z.Zamian, 1);
+    }
+    if (!c.Cykl) {
+      const Zawartosc k = sprzedaz->Teraz();
+      EXPECT_TRUE(k.Stracone.empty() && k.Zdublowane.empty() && k.Obce.empty());
+    }
+  }
+}
+
+// An I/O error on a directory sync of the commit: error 17 or 237, and the
+// next run loses nothing and doubles nothing.
+TEST(ZapisTrwaly, BladSynchronizacjiKataloguNiczegoNieGubi) {
+  if (const auto brak = StraceMissing(); !brak.empty()) GTEST_SKIP() << brak;
+  int trafionych = 0;
+  for (bool staraPara : {false, true}) {
+    for (int n = 1; n < 40; ++n) {
+      PrzebiegRdSales p("", staraPara ? "[sales_state]\nstx_taken 3\n" : "");
+      if (staraPara) {
+        p.s.Write(kTymczasowy,
+                  StaryPlik() + "$" + p.b.Linia(0) + "\r\n$" + p.b.Linia(1) + "\r\n$" + p.b.Linia(2) + "\r\n");
+        p.s.Write(kFlaga, (p.s.Dir() / "WY.TXT").string());
+      } else {
+        std::filesystem::remove(p.s.Dir() / "WY.TXT");
+      }
+      const std::string punkt = std::string(staraPara ? "old pair, " : "new output, ") + "directory sync #" + std::to_string(n);
+      auto w = UruchomZeStrace(p.s, {"fsync", n, "error=EIO", {p.s.Dir().string()}}, "RdSales", {"WE.TXT", "WY.TXT"});
+      if (!w.Trafione) break;
+      ++trafionych;
+      EXPECT_TRUE(w.Wynik.status == 17 || w.Wynik.status == 237) << punkt << ": exit " << w.Wynik.status;
+      ASSERT_EQ(p.s.Run("RdSales", {"WE.TXT", "WY.TXT"}).status, 0) << punkt << "\n" << p.s.Report();
+      const Zawartosc k = p.Teraz();
+      EXPECT_TRUE(k.Stracone.empty() && k.Zdublowane.empty() && k.Obce.empty() && !k.Czesciowa) << punkt;
+      EXPECT_TRUE(Nienazwane(p.s.Dir()).empty()) << punkt;
+    }
+  }
+  EXPECT_GE(trafionych, 8) << "the output's creation, and each page's flag made and removed";
+}
+
+// ---- Faults of the pair between runs -----------------------------------------------------
+
+// The run killed with its first page flagged (the flag synced, nothing of
+// the page in the output yet).
+void ZabiciePoFladze(PrzebiegRdSales& p, const std::string& wyjscie = "WY.TXT",
+                     const std::string& flaga = kFlaga, const char* wywolanie = "fsync",
+                     const std::string& wejscie = "WE.TXT") {
+  auto w = UruchomZeStrace(p.s, {wywolanie, 1, "signal=KILL", SciezkiPlikow(p.s, {flaga})}, "RdSales",
+                           {wejscie, wyjscie});
+  ASSERT_EQ(w.Wynik.signal, SIGKILL);
+  ASSERT_GT(Zabrane(*p.u, "SCR"), 0) << "the register has given the first page away";
+}
+
+// Two report directories (a/ for the register of `p`, b/ for a second
+// register) collecting into the same output WY.TXT.
+void DwaKatalogiRaportu(PrzebiegRdSales& p, const Bufor& b) {
+  std::string rejestr = RejestrSTX("sales_page 3\n");
+  rejestr.replace(rejestr.find("number 01"), 9, "number 02");
+  p.s.Attach("2", "COM1:9600:STX6:1", {.fixtureText = rejestr + Rekordy("sales", b.Rekordow, b.Plu0)}, 2, "Kasa",
+             "127.0.0.1:1:127.0.0.1:{port}:ABCDEFGH:2:1");
+  for (const char* k : {"a", "b"}) {
+    std::filesystem::create_directories(p.s.Dir() / k);
+    p.s.Write(std::string(k) + "/KONFIG.TXT", p.s.KonfigText());
+  }
+  p.s.WriteInput("a/WE.TXT", "1");
+  p.s.WriteInput("b/WE.TXT", "2");
+  p.s.WriteKonfigOnRun(false);
+  std::filesystem::remove(p.s.Dir() / "KONFIG.TXT");
+}
+
+// What lies between a crashed run and its recovery: another report
+// directory's run on the same output, a flag of NUL bytes, a link moved to
+// another file, an output taken away.  Each row: every record once (in the
+// output, or in the pair kept for an operator), no file left over.
+TEST(SprzedazUsterki, MiedzyZabiciemAOdtworzeniem) {
+  if (const auto brak = StraceMissing(); !brak.empty()) GTEST_SKIP() << brak;
+  struct Rzad {
+    std::string Co, Wynik;
+  };
+  std::vector<Rzad> tabela;
+  const Bufor b2{501, 2};
+  const std::string tymczasowyA = std::string("a/") + kTymczasowy, flagaA = std::string("a/") + kFlaga;
+  {
+    // Another register's run appends to the output before the recovery
+    // (less than the page): the recovery cuts nothing away; the page waits
+    // for an operator.
+    PrzebiegRdSales p("", "", 20, 40);
+    DwaKatalogiRaportu(p, b2);
+    ZabiciePoFladze(p, "WY.TXT", flagaA, "fsync", "a/WE.TXT");
+    const std::string strona = p.s.Read(tymczasowyA);
+    ASSERT_EQ(p.s.Run("RdSales", {"b/WE.TXT", "WY.TXT"}).status, 0) << p.s.Read("b/RAPORT.TXT");
+    const std::string poB = p.s.Read("WY.TXT");
+    auto r = p.s.Run("RdSales", {"a/WE.TXT", "WY.TXT"});
+    tabela.push_back({"another directory's run between", "exit " + std::to_string(r.status)});
+    EXPECT_EQ(r.status, 237);
+    EXPECT_EQ(LiniaKroku(p.s, "a/RAPORT.TXT"), "$0015");  // step 21
+    EXPECT_EQ(p.s.Read("WY.TXT"), poB) << "nothing cut";
+    EXPECT_EQ(p.s.Read(tymczasowyA), strona);
+    EXPECT_TRUE(p.s.Exists(flagaA));
+    const Zawartosc z2 = Porownanie(Dane(poB), b2, {kStare});
+    EXPECT_TRUE(z2.Stracone.empty() && z2.Zdublowane.empty() && z2.Obce.empty()) << poB;
+    std::string cala;
+    for (int i = 0; i < 20; ++i) cala += "$" + p.b.Linia(i) + "\r\n";
+    EXPECT_EQ(strona, cala) << "the page is kept whole";
+    ASSERT_LT(poB.size(), p.b.Linia(0).size() * 20 + StaryPlik().size() + 200) << "another run appended less than a page";
+    EXPECT_TRUE(Dane(poB).size() == 3) << "A's page is not in the output";
+    EXPECT_EQ(Nienazwane(p.s.Dir() / "a").size(), 2u);
+    EXPECT_TRUE(Nienazwane(p.s.Dir() / "b").empty());
+  }
+  {
+    // The page went in before the kill, then the other run appended: the
+    // page is in; the pair goes and the reading goes on.
+    PrzebiegRdSales p;
+    DwaKatalogiRaportu(p, b2);
+    ZabiciePoFladze(p, "WY.TXT", flagaA, "unlink", "a/WE.TXT");
+    ASSERT_EQ(p.s.Run("RdSales", {"b/WE.TXT", "WY.TXT"}).status, 0) << p.s.Read("b/RAPORT.TXT");
+    auto r = p.s.Run("RdSales", {"a/WE.TXT", "WY.TXT"});
+    tabela.push_back({"page in, another directory's run between", "exit " + std::to_string(r.status)});
+    EXPECT_EQ(r.status, 0) << p.s.Read("a/RAPORT.TXT");
+    const std::string wy = p.s.Read("WY.TXT");
+    const Zawartosc z = Porownanie(Dane(wy), p.b, {kStare, LiniaRekorduSTX(501), LiniaRekorduSTX(502)});
+    EXPECT_TRUE(z.Stracone.empty() && z.Zdublowane.empty() && z.Obce.empty()) << wy;
+    EXPECT_EQ(Krotnosci(Dane(wy))[LiniaRekorduSTX(501)], 1);
+    EXPECT_TRUE(Nienazwane(p.s.Dir() / "a").empty() && Nienazwane(p.s.Dir() / "b").empty());
+  }
+  {
+    // A flag whose bytes never reached the disk: NUL bytes of its length.
+    PrzebiegRdSales p;
+    ZabiciePoFladze(p);
+    p.s.Write(kFlaga, std::string(p.s.Read(kFlaga).size(), '\0'));
+    auto r = p.s.Run("RdSales", {"WE.TXT", "WY.TXT"});
+    tabela.push_back({"a flag of NUL bytes", "exit " + std::to_string(r.status)});
+    EXPECT_EQ(r.status, 0) << p.s.Report();
+    const Zawartosc z = p.Teraz();
+    EXPECT_TRUE(z.Stracone.empty() && z.Zdublowane.empty() && z.Obce.empty());
+    EXPECT_TRUE(Nienazwane(p.s.Dir()).empty());
+  }
+  for (bool zmieniony : {false, true}) {
+    // The output is a link that the host moves on to the next day's file.
+    PrzebiegRdSales p;
+    std::filesystem::create_directories(p.s.Dir() / "dane");
+    p.s.Write("dane/day1.txt", StaryPlik());
+    p.s.Write("dane/day2.txt", StaryPlik());
+    std::filesystem::create_symlink("dane/day1.txt", p.s.Dir() / "S.TXT");
+    ZabiciePoFladze(p, "S.TXT", "~FLAG_SALES_S.TXT");
+    std::filesystem::remove(p.s.Dir() / "S.TXT");
+    std::filesystem::create_symlink("dane/day2.txt", p.s.Dir() / "S.TXT");
+    if (zmieniony) p.s.Write("dane/day1.txt", StaryPlik() + "$9\t9\t9\r\n");
+    const std::string dzien1 = p.s.Read("dane/day1.txt");
+    auto r = p.s.Run("RdSales", {"WE.TXT", "S.TXT"});
+    tabela.push_back({zmieniony ? "link moved on, its old file changed" : "link moved on",
+                      "exit " + std::to_string(r.status)});
+    if (zmieniony) {
+      EXPECT_EQ(r.status, 237);
+      EXPECT_EQ(LiniaKroku(p.s, "RAPORT.TXT"), "$0015");
+      const auto raport = p.s.Lines("RAPORT.TXT");
+      EXPECT_NE(raport[1].find("dane/day1.txt"), std::string::npos) << raport[1];
+      EXPECT_EQ(p.s.Read("dane/day1.txt"), dzien1);
+      EXPECT_EQ(p.s.Read("dane/day2.txt"), StaryPlik());
+      EXPECT_EQ(Porownanie(Dane(p.s.Read("~FILE_SALES_S.TXT")), p.b, {}).Cale, (std::set<int>{1}));
+      continue;
+    }
+    EXPECT_EQ(r.status, 0) << p.s.Report();
+    const std::string oba = p.s.Read("dane/day1.txt") + p.s.Read("dane/day2.txt");
+    const Zawartosc z = Porownanie(Dane(oba), p.b, {});
+    EXPECT_TRUE(z.Stracone.empty() && z.Zdublowane.empty()) << oba;
+    EXPECT_EQ(Porownanie(Dane(p.s.Read("dane/day1.txt")), p.b, {kStare}).Cale, (std::set<int>{1}));
+    EXPECT_TRUE(std::filesystem::is_symlink(p.s.Dir() / "S.TXT"));
+    EXPECT_TRUE(Nienazwane(p.s.Dir()).empty());
+  }
+  {
+    // The host has taken the output away: the refused run makes none.
+    PrzebiegRdSales p;
+    ZabiciePoFladze(p);
+    std::filesystem::rename(p.s.Dir() / "WY.TXT", p.s.Dir() / "ZABRANE.TXT");
+    auto r = p.s.Run("RdSales", {"WE.TXT", "WY.TXT"});
+    tabela.push_back({"output taken away", "exit " + std::to_string(r.status)});
+    EXPECT_EQ(r.status, 237);
+    EXPECT_EQ(LiniaKroku(p.s, "RAPORT.TXT"), "$0015");
+    EXPECT_FALSE(p.s.Exists("WY.TXT")) << "no output is left behind";
+    EXPECT_EQ(Nienazwane(p.s.Dir()).size(), 2u);
+    EXPECT_TRUE(p.s.Exists(kFlaga) && p.s.Exists(kTymczasowy));
+  }
+  std::printf("\nBetween a run killed with its page flagged and the next run\n");
+  for (const auto& w : tabela) std::printf("  %-45s %s\n", w.Co.c_str(), w.Wynik.c_str());
+  std::fflush(stdout);
+}
+
+// A disk full for the page's append (the output on a small file system of
+// its own, the report directory on another), and for the flag as well: the
+// output is whole again at once (no torn line for a tidy or the host to
+// read), the page the register has given away stays in a pair the next
+// run completes, and the report says so.
+TEST(SprzedazUsterki, PelnyDyskDlaStronyIFlagi) {
+  if (const auto brak = StraceMissing(); !brak.empty()) GTEST_SKIP() << brak;
+  // The length of the run's header lines, from a run on an empty buffer.
+  std::size_t naglowek = 0;
+  {
+    Shop m;
+    PodlaczPrzezTCP(m, RejestrSTX("sales_page 3\n") + "[sales]\n");
+    m.WriteInput("WE.TXT", "1");
+    std::filesystem::create_directories(m.Dir() / "maly");
+    m.Write("maly/WY.TXT", StaryPlik());
+    ASSERT_EQ(m.Run("RdSales", {"WE.TXT", "maly/WY.TXT"}).status, 0) << m.Report();
+    naglowek = m.Read("maly/WY.TXT").size() - StaryPlik().size();
+  }
+  for (int wiersz = 0; wiersz < 3; ++wiersz) checks::ZWlasnymiMontowaniami([&] {
+    // 0: no room for the page; 1: none for its flag either (an empty flag
+    // is made as a second name of the lock file); 2: not even that.
+    const bool flagaTez = wiersz > 0, bezNazwy = wiersz == 2;
+    SCOPED_TRACE(bezNazwy ? "no flag at all" : flagaTez ? "no room for the flag either" : "no room for the page");
+    Shop s;
+    checks::MalyDysk dysk(s, "4k");
+    ASSERT_TRUE(dysk.Gotowy()) << "tmpfs cannot be mounted here";
+    const Bufor b{101, 9};
+    auto& u = PodlaczPrzezTCP(s, RejestrSTX("sales_page 3\n") + Rekordy("sales", b.Rekordow, b.Plu0));
+    s.WriteInput("WE.TXT", "1");
+    // Room for the header lines, not for a page after them.
+    std::string wy = StaryPlik();
+    const std::size_t cel = 4096 - naglowek - 3 * LiniaRekorduSTX(101).size() / 2;
+    while (wy.size() + 20 <= cel) wy += ";wypelnienie\r\n";
+    wy += std::string(cel - wy.size() - 2, ';') + "\r\n";
+    s.Write("maly/WY.TXT", wy);
+    const std::string flaga = "~FLAG_SALES_WY.TXT";
+    RunResult r;
+    if (flagaTez) {
+      Wstrzykniecie wst{"openat", 1, "error=ENOSPC", SciezkiPlikow(s, {flaga})};
+      if (bezNazwy) wst.Dalsze = {"link:error=EPERM"};
+      auto w = UruchomZeStrace(s, wst, "RdSales", {"WE.TXT", "maly/WY.TXT"});
+      ASSERT_TRUE(w.Trafione);
+      r = w.Wynik;
+    } else {
+      r = s.Run("RdSales", {"WE.TXT", "maly/WY.TXT"});
+    }
+    EXPECT_EQ(r.status, 237);
+    // Step 14: the flag; step 12: the page's append.
+    EXPECT_EQ(LiniaKroku(s, "RAPORT.TXT"), flagaTez ? "$000E" : "$000C");
+    if (flagaTez) {
+      const auto raport = s.Lines("RAPORT.TXT");
+      EXPECT_NE(raport[1].find(bezNazwy ? "zachowanym dla operatora" : "zachowana"), std::string::npos) << raport[1];
+    }
+    EXPECT_EQ(Zabrane(u, "SCR"), kNaStrone);
+    // Whole at once: back at the length before the page.
+    const std::string po = s.Read("maly/WY.TXT");
+    EXPECT_EQ(po.size(), wy.size() + naglowek);
+    EXPECT_EQ(po.substr(po.size() - 2), "\r\n");
+    EXPECT_TRUE(Dane(po).size() == 1) << "no line of the page in the output yet";
+    ASSERT_TRUE(s.Exists("~FILE_SALES_WY.TXT"));
+    ASSERT_EQ(s.Exists(flaga), !bezNazwy);
+    ASSERT_EQ(::mount(nullptr, (s.Dir() / "maly").c_str(), nullptr, MS_REMOUNT, "size=1m"), 0);
+    if (bezNazwy) {
+      // Never discarded: every run refuses, naming the file, until an operator acts.
+      const std::string strona = s.Read("~FILE_SALES_WY.TXT");
+      for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(s.Run("RdSales", {"WE.TXT", "maly/WY.TXT"}).status, 237);
+        EXPECT_EQ(LiniaKroku(s, "RAPORT.TXT"), "$0015");
+        EXPECT_NE(s.Lines("RAPORT.TXT")[1].find("~FILE_SALES_WY.TXT"), std::string::npos) << s.Lines("RAPORT.TXT")[1];
+      }
+      EXPECT_EQ(s.Read("~FILE_SALES_WY.TXT"), strona);
+      EXPECT_EQ(Porownanie(Dane(strona), b, {}).Cale, (std::set<int>{1}));
+      EXPECT_EQ(s.Read("maly/WY.TXT"), po);
+      u.Stop();
+      return;
+    }
+    ASSERT_EQ(s.Run("RdSales", {"WE.TXT", "maly/WY.TXT"}).status, 0) << s.Report();
+    const std::string koniec = s.Read("maly/WY.TXT");
+    const Zawartosc z = Porownanie(Dane(koniec), b, {kStare});
+    EXPECT_TRUE(z.Stracone.empty() && z.Zdublowane.empty() && z.Obce.empty() && !z.Czesciowa) << koniec;
+    for (const auto& l : s.Lines("maly/WY.TXT")) EXPECT_TRUE(!l.empty() && (l[0] == '#' || l[0] == '$' || l[0] == ';')) << l;
+    EXPECT_TRUE(Nienazwane(s.Dir()).empty());
+    u.Stop();
+  });
+}
+
+// An output whose file system comes back under another device number
+// after the crash (a loop disk attached again through another loop device,
+// as NFS, USB and device-mapper disks may): the page is completed onto
+// the same file.
+TEST(SprzedazUsterki, PonownyMontazZInnymNumeremUrzadzenia) {
+  if (const auto brak = StraceMissing(); !brak.empty()) GTEST_SKIP() << brak;
+  if (::geteuid() != 0) GTEST_SKIP() << "loop devices can be attached only by root";
+  if (::access("/dev/loop-control", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/loop-control here";
+  TempDir obraz("tervo-loop");
+  const std::string plik = (obraz.Path() / "disk.img").string();
+  auto sh = [](const std::string& polecenie) {
+    std::string wynik;
+    FILE* f = ::popen((polecenie + " 2>/dev/null").c_str(), "r");
+    if (f == nullptr) return wynik;
+    char bufor[256];
+    while (std::fgets(bufor, sizeof bufor, f)) wynik += bufor;
+    if (::pclose(f) != 0) return std::string();
+    while (!wynik.empty() && wynik.back() == '\n') wynik.pop_back();
+    return wynik.empty() ? std::string("ok") : wynik;
+  };
+  if (sh("truncate -s 8M " + plik + " && mkfs.ext4 -q -F " + plik).empty())
+    GTEST_SKIP() << "no ext4 image can be made here (mkfs.ext4)";
+  const std::string a = sh("losetup -f --show " + plik);
+  const std::string b = a.empty() ? "" : sh("losetup -f --show " + plik);
+  if (a.empty() || b.empty() || a == "ok" || b == "ok") {
+    if (!a.empty()) sh("losetup -d " + a);
+    GTEST_SKIP() << "the machine refuses loop devices (losetup -f)";
+  }
+  std::fflush(stdout);
+  const pid_t dziecko = ::fork();
+  if (dziecko == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) std::_Exit(3);
+    [&] {
+      PrzebiegRdSales p;
+      const auto mnt = p.s.Dir() / "mnt";
+      std::filesystem::create_directories(mnt);
+      ASSERT_EQ(::mount(a.c_str(), mnt.c_str(), "ext4", 0, nullptr), 0) << a;
+      p.s.Write("mnt/WY.TXT", StaryPlik());
+      ZabiciePoFladze(p, "mnt/WY.TXT");
+      struct stat przed {}, po {};
+      ASSERT_EQ(::stat((mnt / "WY.TXT").c_str(), &przed), 0);
+      ASSERT_EQ(::umount(mnt.c_str()), 0);
+      ASSERT_EQ(::mount(b.c_str(), mnt.c_str(), "ext4", 0, nullptr), 0) << b;
+      ASSERT_EQ(::stat((mnt / "WY.TXT").c_str(), &po), 0);
+      ASSERT_NE(przed.st_dev, po.st_dev) << "the device number is new";
+      ASSERT_EQ(przed.st_ino, po.st_ino);
+      auto r = p.s.Run("RdSales", {"WE.TXT", "mnt/WY.TXT"});
+      EXPECT_EQ(r.status, 0) << p.s.Report();
+      const Zawartosc z = Porownanie(Dane(p.s.Read("mnt/WY.TXT")), p.b, {kStare});
+      EXPECT_TRUE(z.Stracone.empty() && z.Zdublowane.empty() && z.Obce.empty());
+      EXPECT_TRUE(Nienazwane(p.s.Dir()).empty());
+      p.u->Stop();
+      ::umount2(mnt.c_str(), MNT_DETACH);
+    }();
+    std::fflush(stdout);
+    std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int st = 0;
+  ::waitpid(dziecko, &st, 0);
+  sh("losetup -d " + a);
+  sh("losetup -d " + b);
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "the body in its own mount namespace failed (status " << st << ")";
+}
+
+// A report directory the collecting user cannot write (its report, protocol
+// and type files can): no lock file can be made there.  A TervoESC run,
+// which needs no temporary file, collects under the output's own lock; a
+// TervoSTX run is refused with the cause named, before any page is given
+// away.  The run holds no capabilities (root, or the root of the runs' own
+// user namespace, would write the directory all the same), on both roads
+// of the runs: plain and in a user namespace.
+TEST(SprzedazUsterki, KatalogRaportuBezPrawaZapisu) {
+  constexpr const char* kSetpriv = "/usr/bin/setpriv";
+  if (::access(kSetpriv, X_OK) != 0) GTEST_SKIP() << "setpriv (util-linux) is needed to run without capabilities";
+  namespace fs = std::filesystem;
+  for (bool przestrzen : {false, true}) {
+    for (bool stx : {false, true}) {
+      SCOPED_TRACE(std::string(stx ? "TervoSTX" : "TervoESC") + (przestrzen ? ", in a user namespace" : ""));
+      Shop s;
+      s.UseUserNamespace(przestrzen);
+      auto& u = PodlaczPrzezTCP(s, stx ? RejestrSTX("sales_page 3\n") + Rekordy("sales", 4, 101)
+                                       : RejestrESC(116, 2, "[sales]\n7 1 0 10\n8 1 0 20\n"));
+      fs::create_directories(s.Dir() / "rep");
+      fs::create_directories(s.Dir() / "out");
+      s.WriteInput("rep/WE.TXT", "1");
+      s.Write("rep/KONFIG.TXT", s.KonfigText());
+      s.WriteKonfigOnRun(false);
+      fs::remove(s.Dir() / "KONFIG.TXT");
+      for (const char* n : {"rep/RAPORT.TXT", "rep/PROT.TXT", "rep/ECRTBUF.TXT"}) s.Write(n, "");
+      fs::permissions(s.Dir() / "rep", fs::perms::owner_read | fs::perms::owner_exec);
+      auto r = s.Run(kSetpriv, {"--inh-caps=-all", "--bounding-set=-all", "--", ProgramPath("RdSales").string(),
+                                "rep/WE.TXT", "out/WY.TXT"});
+      fs::permissions(s.Dir() / "rep", fs::perms::owner_all);
+      const auto raport = s.Lines("rep/RAPORT.TXT");
+      ASSERT_GT(raport.size(), 1u) << "exit " << r.status << " " << r.err;
+      if (!stx) {
+        EXPECT_EQ(r.status, 0) << raport[1];
+        EXPECT_EQ(Dane(s.Read("out/WY.TXT")).size(), 2u);
+      } else {
+        EXPECT_EQ(r.status, 237);
+        EXPECT_EQ(LiniaKroku(s, "rep/RAPORT.TXT"), "$0016");  // step 22
+        EXPECT_NE(raport[1].find("~LOCK_SALES_WY.TXT"), std::string::npos) << raport[1];
+        EXPECT_EQ(Zabrane(u, "SCR"), 0) << "no page given away";
+        EXPECT_TRUE(Dane(s.Read("out/WY.TXT")).empty());
+      }
+      EXPECT_TRUE(Nienazwane(s.Dir() / "rep").empty());
+      EXPECT_TRUE(Nienazwane(s.Dir() / "out").empty());
+    }
+  }
+}
+
+// TervoESC returns on a disk that fills in the middle of a page: error 17,
+// and the file ends with whole pages only.
+TEST(SprzedazUsterki, ZwrotyTervoESCNieZostajaRozerwane) {
+  checks::ZWlasnymiMontowaniami([&] {
+    Shop s;
+    checks::MalyDysk dysk(s, "8k");
+    ASSERT_TRUE(dysk.Gotowy()) << "tmpfs cannot be mounted here";
+    s.Write("maly/WYPELNIENIE", std::string(4096, 'x'));
+    auto& u = PodlaczPrzezTCP(s, RejestrESC(116, 2) + Rekordy("returns", 300, 1000));
+    s.WriteInput("WE.TXT", "1");
+    auto r = s.Run("RdDepositReturns", {"WE.TXT", "maly/O.TXT"});
+    EXPECT_EQ(r.status, 17) << s.Report();
+    const std::string o = s.Read("maly/O.TXT");
+    ASSERT_GT(o.size(), 2u);
+    EXPECT_EQ(o.substr(o.size() - 2), "\r\n") << "no torn line";
+    EXPECT_EQ(Dane(o).size() % 16, 0u) << "whole pages only";
+    u.Stop();
+  });
+}
+
+// A Sorter mark that cannot be written is a write error, not a format error.
+TEST(SprzedazUsterki, NieudanyZnacznikSorteraToBladZapisu) {
+  if (const auto brak = StraceMissing(); !brak.empty()) GTEST_SKIP() << brak;
+  struct Przypadek {
+    const char* Protokol;
+    const char* Plik;
+  };
+  const Przypadek przypadki[] = {
+      {"MUX0", "#1\r\n#\r\n#\r\n$7\t1\t1\r\n$7\t2\t2\r\n"},
+      {"STX0", "#1\r\n#\r\n#\r\n$7\t1\t1\r\n#1\r\n#\r\n#\r\n$7\t2\t2\r\n"},
+  };
+  for (const auto& c : przypadki) {
+    SCOPED_TRACE(c.Protokol);
+    Shop s;
+    s.WriteKonfigOnRun(false);
+    s.Write("KONFIG.TXT", std::string("$1\tCOM1:9600:") + c.Protokol + ":0\t3\tKasa\r\n");
+    s.Write("S.TXT", c.Plik);
+    auto w = UruchomZeStrace(s, {"pwrite64", 1, "error=EIO", SciezkiPlikow(s, {"S.TXT"})}, "Sorter", {"S.TXT"});
+    ASSERT_TRUE(w.Trafione);
+    EXPECT_EQ(w.Wynik.status, 17);
+    EXPECT_EQ(checks::LiniaBleduRaportu(s).rfind("#17\t; nie mozna pisac", 0), 0u) << checks::LiniaBleduRaportu(s);
+  }
 }
 
 }  // namespace

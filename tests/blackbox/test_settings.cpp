@@ -108,7 +108,7 @@ TEST(UstawieniaUrzadzen, KazdyProgramPrzezPtyITCP) {
     Shop s;
     // The message written is the one the deleter then finds; the checker
     // answers its number on a price checker only.
-    auto& d = Podlacz(s, tcp, Sprawdzarka("twin_long no\n"));
+    auto& d = Podlacz(s, tcp, Sprawdzarka());
     for (const auto& p : Wszystkie()) {
       SCOPED_TRACE(std::string(p.Nazwa) + (tcp ? " TCP" : " pty"));
       EXPECT_EQ(Uruchom(s, p.Nazwa, p.Dane).status, 0) << s.Report();
@@ -769,14 +769,16 @@ TEST(SygnalParagonu, KsztaltSekwencji81WedlugProfilu) {
   }
 }
 
-TEST(SygnalParagonu, Sekwencja81ZaleznaOdProfilu) {
-  // On a Hungarian register above version 3 the device's 81h is limit 3 by
-  // default; the profile gives it the receipt signal's shape.
+TEST(SygnalParagonu, Sekwencja81ToLimit3NaKasieWegierskiejPowyzejWersji3) {
+  // On a Hungarian register above version 3 81h is limit 3: the receipt
+  // signal's writer refuses the register and limit 3 stays as it was.
   Shop s;
-  auto& d = PrzezTCP(s, Wegierska("seq81 signal\n", 4));
-  ASSERT_EQ(Uruchom(s, "WrReceiptSignal", {"1234"}).status, 0) << s.Report();
+  auto& d = PrzezTCP(s, Wegierska("[settings]\nlimit3 7\n", 4));
+  EXPECT_EQ(Uruchom(s, "WrReceiptSignal", {"1234"}).status, 25) << s.Report();
   d.Stop();
-  EXPECT_EQ(d.State().Get("receipt_signal", "", "settings"), "1234");
+  EXPECT_EQ(Wymiany(d, "esc 81"), 0) << d.Exchanges();
+  EXPECT_EQ(d.State().Get("limit3", "", "settings"), "7");
+  EXPECT_EQ(d.State().Get("receipt_signal", "", "settings"), "");
 }
 
 }  // namespace

@@ -219,8 +219,9 @@ TEST(UstawieniaSTX, LicznikiFakturTamIZPowrotem) {
   ASSERT_EQ(Uruchom(s, "RdInvoiceCounters").status, 0) << s.Report();
   EXPECT_EQ(Wyjscie(s), (std::vector<std::string>{"2147483648\t7\t000000\tFA/01"}));
   ASSERT_EQ(Uruchom(s, "WrInvoiceCounters", {"-1\t8\tC1\tD\textra"}).status, 0) << "no syntax check";
-  ASSERT_EQ(Uruchom(s, "RdInvoiceCounters").status, 0) << s.Report();
-  EXPECT_EQ(Wyjscie(s), (std::vector<std::string>{"4294967295\t8\tC1\tD"}));
+  // A counter is an unsigned number: the register's "-1" is no answer.
+  EXPECT_EQ(Uruchom(s, "RdInvoiceCounters").status, 23) << s.Report();
+  EXPECT_TRUE(Wyjscie(s).empty());
 }
 
 // ---- Readers: answers checked --------------------------------------------------------
@@ -405,6 +406,38 @@ TEST(UstawieniaSTX, KluczSieciNigdzieJawnie) {
   const std::string wszystko = WszystkiePliki(s.Dir());
   EXPECT_EQ(wszystko.find(klucz), std::string::npos);
   EXPECT_EQ(wszystko.find(klucz.substr(0, 8)), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The requests of the TervoSTX writers, byte for byte: the data section of
+// the frame each input line gives (beside the round trips, which a slip on
+// both sides of one letter would pass).
+TEST(ZadaniaSTX, ZapisyBajtWBajt) {
+  const struct {
+    const char* Program;
+    std::string Linia;
+    std::string Zadanie;
+  } przypadki[] = {
+      {"WrNetworks", "Sklep\t0\t10.0.0.1\t10.0.0.2\t10.0.0.3\t10.0.0.4\t10.0.0.5\tKLUCZSIECI8",
+       "YWW\x1D" "ASklep\x1D" "B0\x1D" "C10.0.0.1\x1D" "D10.0.0.2\x1D" "E10.0.0.3\x1D" "F10.0.0.4\x1D" "G10.0.0.5\x1D"
+       "HKLUCZSIECI8"},
+      {"WrNetworks", "Biuro\t1\t\t\t\t\t\tKLUCZ1234", "YWW\x1D" "ABiuro\x1D" "B1\x1D" "HKLUCZ1234"},
+      {"WrRegisterNo", "42", "YNW\x1D" "F42"},
+  };
+  for (const auto& p : przypadki) {
+    SCOPED_TRACE(p.Program + std::string(" ") + p.Linia);
+    Shop s;
+    auto& d = Podlacz(s, KasaSTX(), true);
+    ASSERT_EQ(Uruchom(s, p.Program, {p.Linia}).status, 0) << s.Report();
+    d.Stop();
+    std::vector<std::string> zadania;
+    for (const auto& z : Zadania(d))
+      if (z.rfind(p.Zadanie.substr(0, 3), 0) == 0) zadania.push_back(z);
+    EXPECT_EQ(zadania, std::vector<std::string>{p.Zadanie});
+  }
 }
 
 }  // namespace

@@ -102,6 +102,46 @@ TEST(Compactor, SumsAreExactBeyond32Bits) {
   EXPECT_EQ(Dane(p.k.Linie("packed.txt")), (std::vector<std::string>{"$1\t0.005\t8589934590", "$2\t8589934590\t2"}));
 }
 
+// Lines at the edges of the usual form (nine digits, a comma, leading
+// zeros, a further field) and just past them, which the general checkers
+// read: each PLU twice, and the report of the run.
+TEST(Compactor, LinesAtTheEdgesOfTheUsualFormPackAlike) {
+  struct Przypadek {
+    std::vector<std::string> dane;
+    int blad;
+    std::vector<std::string> zapisane;
+  } przypadki[] = {
+      {{"$123456789\t1\t2", "$123456789\t3\t4"}, 0, {"$123456789\t4\t6"}},
+      {{"$1234567890\t1\t2", "$1234567890\t3\t4"}, 0, {"$1234567890\t4\t6"}},
+      {{"$1\t123456789\t2", "$1\t1\t4"}, 0, {"$1\t123456790\t6"}},
+      {{"$1\t1234567890\t2", "$1\t1\t4"}, 0, {"$1\t1234567891\t6"}},
+      {{"$1\t1234.56789\t2", "$1\t0.00001\t4"}, 0, {"$1\t1234.56790\t6"}},
+      {{"$1\t12345.67890\t2", "$1\t0.00001\t4"}, 0, {"$1\t12345.67891\t6"}},
+      {{"$1\t1,5\t2", "$1\t2.5\t4"}, 0, {"$1\t4.0\t6"}},
+      {{"$0001\t01.50\t0010", "$1\t0.05\t0"}, 0, {"$1\t1.55\t10"}},
+      {{"$1\t1\t2\textra", "$1\t1\t4\t"}, 0, {"$1\t2\t6"}},
+      {{"$1\t1\t999999999", "$1\t1\t1234567890"}, 0, {"$1\t2\t2234567889"}},
+      {{"$1\t.5\t2"}, 237, {}},
+      {{"$1\t5.\t2"}, 237, {}},
+      {{"$1\t1.5.0\t2"}, 237, {}},
+      {{"$1\t\t2"}, 237, {}},
+      {{"$1\t1"}, 237, {}},
+      {{"$1\t+1\t2"}, 237, {}},
+  };
+  for (const auto& pr : przypadki) {
+    Pliki p(kStx);
+    p.k.ZapiszLinie("sales.txt", Blok(pr.dane));
+    const std::string jak = pr.dane[0];
+    EXPECT_EQ(p.Uruchom("Compactor", {"sales.txt", "packed.txt"}), pr.blad) << jak;
+    EXPECT_EQ(Dane(p.k.Linie("packed.txt")), pr.zapisane) << jak;
+    const auto raport = p.k.Linie("RAPORT.TXT");
+    ASSERT_EQ(raport.size(), 11u) << jak;
+    EXPECT_EQ(raport[1], pr.blad ? "#237\t; blad nr 18 operacji na pliku tymczasowym" : "#0\t; akcja zakonczona sukcesem")
+        << jak;
+    EXPECT_EQ(raport[10], pr.blad ? "$0012" : "$0000") << jak;
+  }
+}
+
 TEST(Compactor, RefusesWhatCannotBePacked) {
   struct Przypadek {
     std::vector<std::string> linie;

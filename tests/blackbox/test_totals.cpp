@@ -266,6 +266,20 @@ TEST(RdSellerTurnover, SprzedawcyDoOdmowy) {
   }
 }
 
+// Each field of the line from its own bytes: a negative amount (U2), and
+// the two counts apart, in both sequences.
+TEST(RdSellerTurnover, LiniaZUjemnejKwoty) {
+  for (const char* program : {"RdSellerTurnover", "RdSellerTurnoverAlt"}) {
+    SCOPED_TRACE(program);
+    Shop s;
+    auto& u = Podlacz(s, RejestrESC(116, 2) + "[sellers]\n4 9 40000 -1234567890\n", Lacze::Tcp);
+    RunResult r = Uruchom(s, program);
+    ASSERT_EQ(r.status, 0) << s.Report();
+    EXPECT_EQ(LinieWyjscia(s), (std::vector<std::string>{"04\t9\t40000\t-1234567890"}));
+    u.Stop();
+  }
+}
+
 TEST(RdSellerTurnover, KoniecPoSprzedawcy255) {
   Shop s;
   auto& u = Podlacz(s, RejestrESC(116, 2, "sellers 300\n") + "[sellers]\n255 1 1 1\n", Lacze::Tcp);

@@ -127,8 +127,20 @@ std::string FirstLine(const char* path) {
   return l;
 }
 
+bool NamespacesRefusedOnPurpose() {
+  static const bool refused = [] {
+    const char* v = std::getenv("TERVO_REFUSE_NAMESPACES");
+    return v && *v && std::strcmp(v, "0") != 0;
+  }();
+  return refused;
+}
+
 // One line: why the machine gives no private /dev, and how to get one.
 std::string NamespaceRefused(bool userNs, int error) {
+  if (NamespacesRefusedOnPurpose())
+    return std::string("no private /dev for the programs under test: namespaces are refused on purpose "
+                       "(TERVO_REFUSE_NAMESPACES is set; unshare: ") +
+           std::strerror(error) + "); unset it";
   struct Cause {
     const char* file;  // a switch of the kernel that refuses user namespaces when "0" or "1"
     const char* refusing;
@@ -208,6 +220,30 @@ std::string StraceMissing() {
     return "strace cannot trace the program it starts (" + (why.empty() ? std::string("no message") : why) + ")" + how;
   }();
   return missing;
+}
+
+int Unshare(int flags) {
+  if (NamespacesRefusedOnPurpose()) {
+    errno = EPERM;
+    return -1;
+  }
+  return unshare(flags);
+}
+
+void RequirePrivateDev() {
+  const bool userNs = geteuid() != 0;
+  // A child takes the namespaces a run would take and tells the errno.
+  static const int error = [userNs] {
+    NamespacesRefusedOnPurpose();  // settled here, so that the child only reads it
+    const pid_t pid = fork();
+    if (pid < 0) Fail("fork failed");
+    if (pid == 0) _exit(Unshare(userNs ? CLONE_NEWUSER | CLONE_NEWNS : CLONE_NEWNS) == 0 ? 0 : errno);
+    int st = 0;
+    while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(st) ? WEXITSTATUS(st) : EINVAL;
+  }();
+  if (error != 0) SkipTest(NamespaceRefused(userNs, error));
 }
 
 fs::path BinDir() { return FromEnv("TERVO_BIN_DIR", TERVO_HARNESS_BIN_DIR); }
@@ -391,6 +427,15 @@ bool Simulator::HasNote(const std::string& part) const {
   for (const auto& n : Notes())
     if (n.find(part) != std::string::npos) return true;
   return false;
+}
+
+bool Simulator::WaitForNote(const std::string& part, int timeoutMs) const {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!HasNote(part)) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
 }
 
 std::string Simulator::StateText() const { return Slurp(state_); }
@@ -723,6 +768,7 @@ RunResult Shop::Run(const std::string& program, const std::vector<std::string>& 
   // Without root the mount namespace comes with a user namespace of its
   // own, in which the caller is root.
   const bool userNs = userNs_ || geteuid() != 0;
+  NamespacesRefusedOnPurpose();  // settled here, so that the child only reads it
   const std::string uidMap = "0 " + std::to_string(geteuid()) + " 1";
   const std::string gidMap = "0 " + std::to_string(getegid()) + " 1";
   // The child tells which step of the set-up failed (and its errno) through
@@ -742,11 +788,11 @@ RunResult Shop::Run(const std::string& program, const std::vector<std::string>& 
     };
     setpgid(0, 0);
     if (userNs) {
-      if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) fail(SetupStep::Namespace);
+      if (Unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) fail(SetupStep::Namespace);
       if (!WriteProcFile("/proc/self/setgroups", "deny") && errno != ENOENT) fail(SetupStep::IdMap);
       if (!WriteProcFile("/proc/self/uid_map", uidMap.c_str())) fail(SetupStep::IdMap);
       if (!WriteProcFile("/proc/self/gid_map", gidMap.c_str())) fail(SetupStep::IdMap);
-    } else if (unshare(CLONE_NEWNS) != 0) {
+    } else if (Unshare(CLONE_NEWNS) != 0) {
       fail(SetupStep::Namespace);
     }
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) fail(SetupStep::Mount);

@@ -50,6 +50,15 @@ fs::path FixtureDir();                          // tests/sim/fixtures (TERVO_FIX
 // Empty when strace can run a program and trace it here; otherwise why not
 // and how to get it.
 std::string StraceMissing();
+// unshare(2) as the harness makes its namespaces.  With
+// TERVO_REFUSE_NAMESPACES=1 in the environment it fails with EPERM, the way
+// a machine that forbids namespaces refuses them (CI runs the suite so once).
+int Unshare(int flags);
+// Ends the running test as skipped, saying why, when no run here can have
+// its private /dev (a mount namespace; without root a user namespace too).
+// Shop::Run skips by itself; a test asks first where a program runs on a
+// thread of its own or the test needs a namespace for itself.
+void RequirePrivateDev();
 
 // Generous limits: test machines can be slow.  Nothing asserts on time.
 inline constexpr int kStartTimeoutMs = 30000;
@@ -118,6 +127,8 @@ class Simulator {
   std::string Exchanges() const;
   std::vector<std::string> Notes() const;
   bool HasNote(const std::string& part) const;
+  // Waits until the device has noted this (false when it has not in time).
+  bool WaitForNote(const std::string& part, int timeoutMs = kRunTimeoutMs) const;
 
   // The device's state after Stop().
   tsim::Fixture State() const;

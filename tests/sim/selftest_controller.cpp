@@ -157,6 +157,11 @@ TEST(Modem, DialFramesEscapeAndHangUp) {
   say("atdt123\r", "\r\nCONNECT 9600\r\n");
   EXPECT_NE(sim.DeviceLines() & TIOCM_CD, 0u);
   EXPECT_EQ(Ask(pc, Control(1)).status, 0);
+  // Right after other bytes "+++" is data: the modem stays on line, and the
+  // guard time after it (1.5 s) passes without an answer.
+  pc.Send(std::string("+++"));
+  EXPECT_TRUE(pc.Receive(1, 1700).empty());
+  // After that silence the same "+++" is the escape.
   say("+++", "\r\nOK\r\n");
   say("ATH0\r", "\r\nOK\r\n");
   EXPECT_EQ(sim.DeviceLines() & TIOCM_CD, 0u);

@@ -1,11 +1,14 @@
 // The line reader and writers of data files.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "frame/bufodczyt.h"
 #include "frame/linie.h"
 #include "frame/raport.h"
 #include "frame/syspliki.h"
@@ -119,6 +122,88 @@ TEST_F(Linie, ExactlyTheLimitIsALine) {
   EXPECT_TRUE(o.zaDluga);
 }
 
+// Lines at the limit and one past it, placed so that the block reader's
+// block ends before, inside or right after them; each line is followed by
+// "end", which must be read whole whatever came before it.
+TEST_F(Linie, TheLimitHoldsWhereverTheBlockEnds) {
+  constexpr std::size_t B = bufor_odczytu::RozmiarBloku;
+  constexpr std::size_t L = MaksymalnaDlugoscNapisu;
+  struct Przypadek {
+    std::size_t dlugosc;  // of the line's text
+    std::size_t koniecW;  // offset of the line's end sequence in the file
+    const char* koniec;
+  } przypadki[] = {
+      {L, B - 100, "\r\n"},     // whole in the first block
+      {L + 1, B - 100, "\r\n"},
+      {L, B + 2000, "\r\n"},    // the block ends inside the text
+      {L + 1, B + 2000, "\r\n"},
+      {L, B + L - 1, "\r\n"},   // one character in the first block
+      {L + 1, B + L, "\r\n"},
+      {L, B, "\r\n"},           // the text fills the block, its end in the next
+      {L + 1, B, "\r\n"},
+      {L, B - 1, "\r\n"},       // the CR is the block's last byte
+      {L + 1, B - 1, "\r\n"},
+      {L, B + 2000, "\n"},
+      {L + 1, B + 2000, "\n"},
+      {L, B, "\n"},
+      {L + 1, B, "\n"},
+      {L, B + 2000, "\x1e\r\n"},
+      {L + 1, B + 2000, "\x1e\r\n"},
+      {L, B - 2, "\x1e\r\n"},  // the end sequence split by the block's end
+      {L + 1, B - 1, "\x1e\r\n"},
+      {L, L, ""},                 // no end sequence: the whole file is one line
+      {L + 1, L + 1, ""},
+  };
+  for (const auto& p : przypadki) {
+    const std::string koniec = p.koniec;
+    const std::size_t k = koniec.size();
+    // Filler lines of at most 1,000 characters up to the line's start.
+    std::string tresc;
+    std::vector<long> oczekiwane;  // the length of each line read, -1 for a line over the limit
+    std::size_t reszta = p.koniecW - p.dlugosc;
+    while (reszta > 0) {
+      std::size_t t = reszta < 1000 + k ? reszta : 1000 + k;
+      if (reszta - t > 0 && reszta - t < k + 1) t -= k + 1;
+      tresc += std::string(t - k, 'f') + koniec;
+      oczekiwane.push_back(static_cast<long>(t - k));
+      reszta -= t;
+    }
+    ASSERT_EQ(tresc.size(), p.koniecW - p.dlugosc);
+    const std::string linia(p.dlugosc, 'a');
+    tresc += linia;
+    const bool wGranicy = p.dlugosc <= L;
+    oczekiwane.push_back(wGranicy ? static_cast<long>(p.dlugosc) : -1);
+    if (k > 0) {
+      tresc += koniec + "end" + koniec;
+      oczekiwane.push_back(3);
+    }
+
+    KoniecLiniiTekstu = p.koniec;
+    int f = PlikZ(tresc);
+    std::vector<long> odczytane;
+    std::string przeczytana;
+    Napis l;
+    for (int i = 0; i < 1000; ++i) {
+      if (OdczytanoZPlikuLinie(f, l)) {
+        odczytane.push_back(static_cast<long>(l.size()));
+        if (l.size() == p.dlugosc) przeczytana = std::string(l.Widok());
+      } else if (OdczytanaLiniaBylaZaDluga) {
+        odczytane.push_back(-1);
+      } else if (!OdczytanaLiniaZawieralaTylkoZnakKoncaLinii) {
+        break;
+      }
+    }
+    Moje_fclose(f);
+    KoniecLiniiTekstu = "\r\n";
+    const std::string gdzie = "line of " + std::to_string(p.dlugosc) + " ending at " + std::to_string(p.koniecW) +
+                              " (block " + std::to_string(B) + "), end sequence of " + std::to_string(k);
+    EXPECT_EQ(odczytane, oczekiwane) << gdzie;
+    if (wGranicy) {
+      EXPECT_EQ(przeczytana, linia) << gdzie;
+    }
+  }
+}
+
 TEST_F(Linie, MarkedLinesSkipCommentsAndStopAtTheWrongKind) {
   int f = PlikZ("#h1\r\n;c\r\n\r\n#h2\r\n$\r\n$d1\r\n; x\r\n#late\r\n$d2\r\n");
   PlikWejsciowy = f;
@@ -201,6 +286,57 @@ TEST_F(Linie, DeferredHeaderComesWithTheFirstDataLine) {
   PlikWyjsciowy = -1;
 }
 
+// Data lines written in pieces leave the file, the counts and the answer
+// as line by line, also when the file cannot grow past a size (the limit
+// inside a line, at a line's end, in the first piece or the second).
+TEST_F(Linie, DataLinesInPiecesEndAsLineByLine) {
+  std::vector<std::string> linie;
+  for (int i = 0; i < 7000; ++i)
+    linie.push_back(std::to_string(i) + "\t1.5\t" + std::string(static_cast<std::size_t>(i % 40), 'v'));
+  struct Wynik {
+    std::string tresc;
+    int32_t linie, danych;
+    bool ok;
+  };
+  auto zapisz = [&](bool kawalkami, rlim_t granica) {
+    int f = PlikZ("");
+    PlikWyjsciowy = f;
+    DaneKompletneDoRaportu.Wyjscie.Linie = DaneKompletneDoRaportu.Wyjscie.LinieDanych = 0;
+    struct rlimit stary {};
+    ::getrlimit(RLIMIT_FSIZE, &stary);
+    auto sygnal = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit nowy = stary;
+    nowy.rlim_cur = granica;
+    ::setrlimit(RLIMIT_FSIZE, &nowy);
+    bool ok = true;
+    ZapisLiniiDanych zapis(f);
+    for (const auto& l : linie) {
+      ok = kawalkami ? zapis.Dodano(l.c_str()) : ZapisanoDoPlikuLinieDanych(f, l.c_str());
+      if (!ok) break;
+    }
+    if (ok && kawalkami) ok = zapis.Zapisano();
+    ::setrlimit(RLIMIT_FSIZE, &stary);
+    ::signal(SIGXFSZ, sygnal);
+    Wynik w{Zawartosc(f), DaneKompletneDoRaportu.Wyjscie.Linie, DaneKompletneDoRaportu.Wyjscie.LinieDanych, ok};
+    Moje_fclose(f);
+    PlikWyjsciowy = -1;
+    return w;
+  };
+  const Wynik calosc = zapisz(false, RLIM_INFINITY);
+  ASSERT_TRUE(calosc.ok);
+  ASSERT_GT(calosc.tresc.size(), 2 * 65536u);
+  const std::size_t koniecLinii100 = calosc.tresc.find("100\t");
+  for (rlim_t granica : {rlim_t{10}, rlim_t{1000}, rlim_t{koniecLinii100}, rlim_t{65536 + 500}, rlim_t{2 * 65536 + 100},
+                         rlim_t{calosc.tresc.size() - 1}, rlim_t{calosc.tresc.size()}, RLIM_INFINITY}) {
+    const Wynik poLinii = zapisz(false, granica), kawalkami = zapisz(true, granica);
+    EXPECT_EQ(kawalkami.tresc, poLinii.tresc) << granica;
+    EXPECT_EQ(kawalkami.linie, poLinii.linie) << granica;
+    EXPECT_EQ(kawalkami.danych, poLinii.danych) << granica;
+    EXPECT_EQ(kawalkami.ok, poLinii.ok) << granica;
+    EXPECT_EQ(poLinii.ok, granica >= calosc.tresc.size()) << granica;
+  }
+}
+
 TEST_F(Linie, NumbersAreReformattedUnderTervoSTX) {
   struct Przypadek {
     const char* wejscie;
@@ -222,4 +358,34 @@ TEST_F(Linie, NumbersAreReformattedUnderTervoSTX) {
   ASSERT_TRUE(ZapisanoDoPlikuLinieDanych(f, "00012\t12.50\t\tx y "));
   EXPECT_EQ(Zawartosc(f), "$00012\t12,50\t\tx y\r\n");
   Moje_fclose(f);
+}
+
+TEST_F(Linie, DeviceTextKeepsTheLineAndItsFields) {
+  // TAB, CR, LF, NUL and the bytes of the line end become spaces; ESC, DEL
+  // and the other bytes stay; a NUL adds nothing or keeps the width.
+  const std::string tekst("a\tb\r\nc\0d\x1B" "e|f\x7F\x1E\xA5", 15);
+  struct Przypadek {
+    const char* koniec;
+    ZeroWTekscie zero;
+    std::string wynik;
+  } przypadki[] = {
+      {"\r\n", ZeroWTekscie::NicNieDodaje, "a b  cd\x1B" "e|f\x7F\x1E\xA5"},
+      {"\r\n", ZeroWTekscie::ZachowujeSzerokosc, "a b  c d\x1B" "e|f\x7F\x1E\xA5"},
+      {"|", ZeroWTekscie::NicNieDodaje, "a b  cd\x1B" "e f\x7F\x1E\xA5"},
+      {"|", ZeroWTekscie::ZachowujeSzerokosc, "a b  c d\x1B" "e f\x7F\x1E\xA5"},
+  };
+  for (const auto& p : przypadki) {
+    SCOPED_TRACE(p.koniec);
+    KoniecLiniiTekstu = p.koniec;
+    Napis linia("$");
+    DolaczenieTekstuUrzadzeniaDoLinii(linia, tekst, p.zero);
+    EXPECT_EQ(std::string(linia.Widok()), "$" + p.wynik);
+    if (p.zero == ZeroWTekscie::ZachowujeSzerokosc) {
+      // The same rule in place.
+      std::string t = tekst;
+      OczyszczenieTekstuZUrzadzenia(t.data(), t.size());
+      EXPECT_EQ(t, p.wynik);
+    }
+  }
+  KoniecLiniiTekstu = "\r\n";
 }

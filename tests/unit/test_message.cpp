@@ -57,6 +57,13 @@ Przebieg Uruchom(const std::function<void()>& praca, const std::string& wejscie,
   p.sprzatanie->sciezka = p.katalog;
   int we[2], wy[2];
   if (pipe(we) != 0 || pipe(wy) != 0) return p;
+  // The input stands in the pipe before the child starts, so that a call
+  // that only looks whether input is there (kbhit) finds it.
+  if (!wejscie.empty()) (void)!write(we[1], wejscie.data(), wejscie.size());
+  if (zamknijWejscie) {
+    close(we[1]);
+    we[1] = -1;
+  }
   std::fflush(stdout);
   const pid_t dziecko = fork();
   if (dziecko == 0) {
@@ -64,7 +71,7 @@ Przebieg Uruchom(const std::function<void()>& praca, const std::string& wejscie,
     dup2(we[0], STDIN_FILENO);
     dup2(wy[1], STDOUT_FILENO);
     close(we[0]);
-    close(we[1]);
+    if (we[1] != -1) close(we[1]);
     close(wy[0]);
     close(wy[1]);
     if (chdir(p.katalog.c_str()) != 0) _exit(3);
@@ -74,8 +81,6 @@ Przebieg Uruchom(const std::function<void()>& praca, const std::string& wejscie,
   }
   close(we[0]);
   close(wy[1]);
-  if (!wejscie.empty()) (void)!write(we[1], wejscie.data(), wejscie.size());
-  if (zamknijWejscie) close(we[1]);
   char bufor[512];
   ssize_t n;
   while ((n = read(wy[0], bufor, sizeof bufor)) > 0) p.wyjscie.append(bufor, static_cast<std::size_t>(n));

@@ -289,13 +289,50 @@ TEST_F(Petle, PetlaPoLiniachPrzezZleLinieDoPierwszegoBledu) {
     pliki.Wejscie(p.linie);
     WyczyszczenieBleduZRozszerzeniem();
     std::vector<uint32_t> kroki;
-    PetlaPoLiniach({.Pola = pola, .Reguly = kazda, .PierwszaOdmowaNaKoniec = true, .ZleLinieDalej = true},
+    PetlaPoLiniach({.Pola = pola, .Reguly = kazda, .Porazka = PorazkaLinii::KazdaLiniaPierwszaPorazkaNaKoniec},
                    [&](const Wiersz& w) {
                      kroki.push_back(w.Liczby[1]);
                      if (w.Liczby[1] == 24 || w.Liczby[1] == 21) UstawienieBledu(static_cast<uint8_t>(w.Liczby[1]));
                    });
     EXPECT_EQ(kroki, p.kroki);
     EXPECT_EQ(NumerBledu, p.wynik);
+  }
+}
+
+TEST_F(Petle, PetlaPoLiniachSprawdzaKazdePoleTypowane) {
+  // A typed field after the eighth is checked like the first.
+  constexpr Pole pola[] = {Pole::Tekst, Pole::Long, Pole::Long, Pole::Long, Pole::Long,
+                           Pole::Long,  Pole::Long, Pole::Long, Pole::Byte, Pole::Byte};
+  towary_testy::Pliki pliki;
+  pliki.Wejscie({"A\t1\t2\t3\t4\t5\t6\t7\t8\t9", "B\t1\t2\t3\t4\t5\t6\t7\t8\t256"});
+  WyczyszczenieBleduZRozszerzeniem();
+  std::vector<uint32_t> kroki;
+  PetlaPoLiniach({.Pola = pola}, [&](const Wiersz& w) { kroki.push_back(w.Liczby[8]); });
+  EXPECT_EQ(kroki, std::vector<uint32_t>{7});
+  EXPECT_EQ(NumerBledu, 11);
+}
+
+TEST_F(Petle, PetlaPoLiniachOdrzuconyTekstLiniiNieKonczyPracy) {
+  // A text of a line the frame builder refuses (11 from the step, nothing
+  // sent) fails alone when every line is handled; the first failure comes
+  // back at the end, and ends the run at once otherwise.
+  constexpr Pole pola[] = {Pole::Byte};
+  const Odmowa kazda[] = {{KazdaOdmowa, Skutek::Pominiecie}};
+  for (const auto porazka : {PorazkaLinii::KazdaLiniaPierwszaPorazkaNaKoniec, PorazkaLinii::PierwszaOdmowaNaKoniec}) {
+    towary_testy::Pliki pliki;
+    pliki.Wejscie({"5", "11", "6", "24", "7"});
+    WyczyszczenieBleduZRozszerzeniem();
+    std::vector<uint32_t> kroki;
+    PetlaPoLiniach({.Pola = pola, .Reguly = kazda, .Porazka = porazka}, [&](const Wiersz& w) {
+      kroki.push_back(w.Liczby[1]);
+      if (w.Liczby[1] == 11 || w.Liczby[1] == 24) UstawienieBledu(static_cast<uint8_t>(w.Liczby[1]));
+    });
+    if (porazka == PorazkaLinii::KazdaLiniaPierwszaPorazkaNaKoniec) {
+      EXPECT_EQ(kroki, (std::vector<uint32_t>{5, 11, 6, 24, 7}));
+    } else {
+      EXPECT_EQ(kroki, (std::vector<uint32_t>{5, 11}));
+    }
+    EXPECT_EQ(NumerBledu, 11);
   }
 }
 

@@ -73,6 +73,15 @@ constexpr PoleRekordu PolaZDlugoscia[] = {
     {.Rodzaj = RodzajPola::TekstDlugosci, .Od = 1, .Szerokosc = 6},
 };
 constexpr UkladRekordu UkladZDlugoscia{PolaZDlugoscia, 7};
+static_assert(UkladWObrazie(Uklad) && UkladWObrazie(UkladZDlugoscia));
+
+// A layout whose counted text has no length byte before it, or whose field
+// runs past the image, is refused where it is written.
+constexpr PoleRekordu DlugoscPrzedObrazem[] = {{.Rodzaj = RodzajPola::TekstDlugosci, .Od = 0, .Szerokosc = 6}};
+constexpr PoleRekordu PoleZaObrazem[] = {{RodzajPola::Bajt, 0}, {RodzajPola::Dlugie, 3}};
+static_assert(!UkladWObrazie(UkladRekordu{DlugoscPrzedObrazem, 7}));
+static_assert(!UkladWObrazie(UkladRekordu{PoleZaObrazem, 6}));
+static_assert(UkladWObrazie(UkladRekordu{PoleZaObrazem, 7}));
 
 TEST(UkladyRekordow, TekstODlugosciZBajtuPrzed) {
   ObrazRekordu o{};
@@ -83,11 +92,11 @@ TEST(UkladyRekordow, TekstODlugosciZBajtuPrzed) {
   LiniaZRekordu(UkladZDlugoscia, o, l);
   EXPECT_EQ(l.Widok(), "3\ta b");
   // Read: at most the six bytes whatever the length byte says, a NUL adds
-  // nothing, a control byte is a space.
-  const uint8_t z[7] = {9, 'a', 0, 0x1B, 'b', 0x7F, 'c'};
+  // nothing, a TAB or a line break is a space, any other byte stays as sent.
+  const uint8_t z[7] = {9, 'a', 0, '\t', 0x1B, 0x7F, '\n'};
   std::memcpy(o, z, sizeof z);
   LiniaZRekordu(UkladZDlugoscia, o, l);
-  EXPECT_EQ(l.Widok(), "9\ta b c");
+  EXPECT_EQ(l.Widok(), "9\ta \x1B\x7F ");
   for (const char* zla : {"0\t", "7\tabcdefg", "3\tab", "3\tabcd", "2"}) {
     ObrazRekordu p{};
     EXPECT_FALSE(RekordZLinii(UkladZDlugoscia, zla, p)) << zla;

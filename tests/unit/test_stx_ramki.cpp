@@ -442,9 +442,20 @@ TEST_F(Ramki, CenyWPrecyzjach) {
     s.UstawTekst(zly);
     EXPECT_FALSE(FrameStringContainsIntNumber(&s, 0, false)) << zly;
   }
+  // A sign is no part of an unsigned number; the signed reading gives the
+  // complement, so that 4294967295 sent as -1 comes back.
+  for (const char* zly : {"-1", "-0", "+5", "-4294967295", " - 1"}) {
+    s.UstawTekst(zly);
+    EXPECT_FALSE(FrameStringContainsIntNumber(&s, 0, false)) << zly;
+    EXPECT_FALSE(FrameStringContainsIntNumberFromSpecifiedRange(&s, 0, 0xFFFFFFFFu, 0, false)) << zly;
+    EXPECT_FALSE(FrameStringContainsBitNumber(&s)) << zly;
+  }
   s.UstawTekst("-1");
-  EXPECT_TRUE(FrameStringContainsIntNumber(&s, 0, false));
-  EXPECT_EQ(static_cast<int32_t>(s.value), -1);
+  EXPECT_TRUE(FrameStringContainsSignedIntNumber(&s, 0, false));
+  EXPECT_EQ(s.value, 4294967295u);
+  s.UstawTekst(" +7 ");
+  EXPECT_TRUE(FrameStringContainsSignedIntNumber(&s, 0, false));
+  EXPECT_EQ(s.value, 7u);
   s.UstawTekst("000");
   FrameStringTrimLeftZeros(&s);
   EXPECT_EQ(std::string(s.Widok()), "0");

@@ -78,19 +78,13 @@ void SeqAmount(EscCtx& c) {  // 80h, 82h, 83h: 01h write, 02h read
   }
 }
 
-// ---- Lock bytes (09h); on Hungarian registers 09h is the goods write.
+// ---- Lock bytes (09h); on Hungarian registers with a tax control unit 09h
+// is the goods write.
 
 bool passingOn = false;
 
 void SeqLockByte(EscCtx& c) {
-  if (c.S().Hungarian()) {
-    passingOn = true;
-    const EscEntry* other = FindEsc(c.Code());
-    passingOn = false;
-    if (other) return other->run(c);
-    c.Refuse();
-    return c.Drain();
-  }
+  if (c.S().HungarianWithTaxUnit()) return PassOn(c, passingOn);
   if (c.FirstAnswerIsNak()) return;
   Bytes d;
   if (!c.Data(3, d)) return;

@@ -7,9 +7,10 @@
 //   80h, 82h, 83h  sub-code 02h: status and four bytes (limit 2, limit 1, the
 //        drawer maximum); 01h with four bytes: written, status 130 (error
 //        230) above `limit_max` (default 4294967295).  81h is limit 3 on
-//        Hungarian registers above version 3 (settings, `seq81`).
+//        Hungarian registers above version 3 (settings).
 //   09h  no ACK: number (two bytes) and the lock byte, kept in [lock_bytes]
-//        as "N B"; on Hungarian registers 09h is the goods write.
+//        as "N B"; on Hungarian registers with a tax control unit 09h is
+//        the goods write.
 // TervoSTX:
 //   "YXR" answers fields 21h-25h (24 sub-fields A-X, 54 in 25h: 41h-76h);
 //   "YXW" merges the sub-fields given (an empty field after the mnemonic, a

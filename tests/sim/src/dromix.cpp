@@ -176,8 +176,17 @@ void Modem::Feed(Io& io, std::uint8_t b) {
   if (buf_.size() < 256) buf_ += static_cast<char>(b);
 }
 
+// The escape to command mode, as a Hayes modem takes it: "+++" with the
+// guard time (S12, `modem_guard` ms) of silence before the first "+" and
+// after the third.  A "+" without the silence before it is data; a byte
+// within the guard time after the third cancels the escape.
 bool Modem::Escape(Io& io, std::uint8_t b) {
   if (b != '+') return false;
+  const long long guardMs = s_.Fx().Int("modem_guard", 1500);
+  if (s_.SilenceBeforeLastByteUsec() < guardMs * 1000) {
+    s_.Log().Note("modem: \"+\" without the guard time before it, taken as data");
+    return false;
+  }
   int pluses = 1;
   std::uint8_t c = 0;
   while (pluses < 3 && io.Read(c, 1500)) {
@@ -185,7 +194,10 @@ bool Modem::Escape(Io& io, std::uint8_t b) {
     ++pluses;
   }
   if (pluses < 3) return true;
-  if (io.Read(c, 500)) return true;  // no guard time after it
+  if (io.Read(c, static_cast<int>(guardMs))) {
+    s_.Log().Note("modem: a byte within the guard time after \"+++\", no escape");
+    return true;
+  }
   online_ = false;
   s_.Log().Note("modem: command mode");
   s_.Emit(io, {'\r', '\n', 'O', 'K', '\r', '\n'});

@@ -464,6 +464,15 @@ const EscEntry* FindEsc(std::uint8_t code) {
   return nullptr;
 }
 
+void PassOn(EscCtx& c, bool& aside) {
+  aside = true;
+  const EscEntry* other = FindEsc(c.Code());
+  aside = false;
+  if (other) return other->run(c);
+  c.Refuse();
+  c.Drain();
+}
+
 void Session::RunEsc(Io& io, std::uint8_t code, bool newExchange) {
   if (newExchange) BeginExchange(ExchangeKind::Esc, HexOf(&code, 1));
   EscCtx c(*this, io, code);

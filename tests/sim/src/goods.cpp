@@ -512,7 +512,12 @@ void SeqNameRest(EscCtx& c) {
 
 // ---- Writes ------------------------------------------------------------------------------
 
+// While set, the goods table stands aside for the header lines' 9Eh.
+bool headerLine9E = false;
+
 void SeqWriteA9(EscCtx& c) {  // A9h, 9Eh: the plain record
+  // On a pharmacy printer 9Eh reads a header line.
+  if (c.Code() == 0x9E && c.S().PharmacyPrinter()) return PassOn(c, headerLine9E);
   Road r = RoadOf(c.S());
   if (Refused(c) || (r == Road::Hu) || (r == Road::ChkHu)) return Nak(c);
   Bytes d;
@@ -893,6 +898,7 @@ constexpr StxEntry kGoodsStx[] = {
 const EscEntry* FindConfBytesEsc(std::uint8_t code);
 
 const EscEntry* FindGoodsEsc(std::uint8_t code) {
+  if (headerLine9E && code == 0x9E) return FindConfBytesEsc(code);
   for (const auto& e : kGoodsEsc)
     if (e.code == code) return &e;
   return FindConfBytesEsc(code);

@@ -232,18 +232,11 @@ void SeqMessages(EscCtx& c) {
 
 // ---- CEh/CFh, C6h/C7h: the pair of text lines ----------------------------------------
 
-bool TaxUnit(Session& s) {
-  static constexpr int kTcu[] = {151, 152, 153, 156, 157};
-  for (int t : kTcu)
-    if (s.Type() == t) return true;
-  return false;
-}
-
 std::size_t PairLength(EscCtx& c) { return c.Code() == 0xCE || c.Code() == 0xCF ? 24 : 42; }
 std::string PairKey(std::size_t n, int line) { return std::string(n == 24 ? "short." : "long.") + std::to_string(line); }
 
 bool PairOffered(EscCtx& c) {
-  if (PairLength(c) == 24 || c.S().Fx().Flag("twin_long", TaxUnit(c.S()))) return true;
+  if (PairLength(c) == 24 || c.S().HungarianWithTaxUnit()) return true;
   Defer(c);
   return false;
 }
@@ -348,11 +341,9 @@ void SeqExtraRead(EscCtx& c) {  // 85h: the value after the ACK
   c.Confirm({static_cast<std::uint8_t>(Setting(c.S(), "extra_param"))});
 }
 
-// 81h: the receipt signal, or on some Hungarian registers limit amount 3.
-bool Limit81(Session& s) {
-  const bool def = s.Hungarian() && s.Fx().Int("version", 0) > 3;
-  return s.Fx().Get("seq81", def ? "limit" : "signal") == "limit";
-}
+// 81h: the receipt signal, or on Hungarian registers above version 3 limit
+// amount 3 (one shape per kind of device).
+bool Limit81(Session& s) { return s.Hungarian() && s.Fx().Int("version", 0) > 3; }
 
 void SeqSignalOrLimit(EscCtx& c) {
   Bytes sub;

@@ -16,14 +16,16 @@
 //              6C01h, past the last message 6C02h, a full list 6C05h, a
 //              delete of a message the list does not hold 6C0Ah
 //   CEh/CFh    the pair of 24-character lines; C6h/C7h the pair of 42
-//              (only with twin_long; on other devices these codes are
+//              (only on a Hungarian register with a tax control unit,
+//              types 151-153, 156, 157; on other devices these codes are
 //              what the rest of the device makes of them: the goods
 //              groups, or NAK)
 //   13h/14h    the advertising texts 1 .. advert_max (no ACK; beyond:
 //              status 108)
 //   46h/C1h    the rows to feed; 86h/85h the extra parameter byte
 //   81h        01h writes, 02h reads: the receipt signal (two bytes) or,
-//              with seq81 limit, limit amount 3 (four bytes)
+//              on a Hungarian register above version 3, limit amount 3
+//              (four bytes)
 //   07h/08h    a price checker's number, two ASCII digits (no ACK; on
 //              other devices the rest of the device's sequences of these
 //              codes, the Hungarian goods sequences)
@@ -32,12 +34,7 @@
 // Profile:
 //   net_ack C         the byte that opens each D3h answer (default A)
 //   message_max N     messages the list holds (default 20)
-//   twin_long yes|no  C6h/C7h are the long pair of text lines (default: a
-//                     Hungarian register with a tax control unit, types
-//                     151-153, 156, 157); no leaves them to the goods groups
 //   advert_max N      advertising texts (default 10; above 255: no end)
-//   seq81 signal|limit the shape of 81h (default: limit on a Hungarian
-//                     register above version 3, else signal)
 //   checker_no yes|no 07h/08h are the checker's number (default: a price
 //                     checker by its goods road)
 // State:

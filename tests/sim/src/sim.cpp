@@ -109,6 +109,20 @@ bool Session::Hungarian() const {
   return false;
 }
 
+bool Session::PharmacyPrinter() const {
+  static constexpr int kPharmacy[] = {5, 18, 45, 106, 125, 130};
+  for (int t : kPharmacy)
+    if (t == Type()) return true;
+  return false;
+}
+
+bool Session::HungarianWithTaxUnit() const {
+  static constexpr int kTcu[] = {151, 152, 153, 156, 157};
+  for (int t : kTcu)
+    if (t == Type()) return true;
+  return false;
+}
+
 bool Session::SpeaksEsc() const {
   std::string p = fx_.Get("protocols", "esc");
   return p.find("esc") != std::string::npos;
@@ -375,6 +389,8 @@ bool Session::ReadByte(std::uint8_t& b, int timeoutMs) {
           log_.Chunk(true, buf, static_cast<std::size_t>(n));
           inbuf_.assign(buf, buf + n);
           inpos_ = 0;
+          prevChunkUsec_ = chunkUsec_;
+          chunkUsec_ = NowUsec();
           break;
         }
         if (o_.tcp && (n == 0 || (errno != EAGAIN && errno != EINTR))) {
@@ -390,6 +406,12 @@ bool Session::ReadByte(std::uint8_t& b, int timeoutMs) {
   }
   b = inbuf_[inpos_++];
   return true;
+}
+
+std::int64_t Session::SilenceBeforeLastByteUsec() const {
+  if (inpos_ > 1) return 0;
+  if (prevChunkUsec_ < 0) return INT64_MAX;
+  return chunkUsec_ - prevChunkUsec_;
 }
 
 void Session::WaitReading(long long ms) {

@@ -137,6 +137,9 @@ struct Sub89Entry {
 // command (esc.cpp, stx.cpp), and the sub-tables of 89h.
 const Sub89Entry* FindSub89(std::uint8_t sub);
 const EscEntry* FindEsc(std::uint8_t code);
+// Runs what the rest of the device has for the code, with `aside` set while
+// it is looked up (the caller's table then stands aside); NAK when nothing.
+void PassOn(EscCtx& c, bool& aside);
 const StxEntry* FindStx(const std::string& mnemonic);
 
 class Session {
@@ -164,6 +167,8 @@ class Session {
   // Device facts used by several engines.
   int Type() const;
   bool Hungarian() const;
+  bool HungarianWithTaxUnit() const;  // the Hungarian registers with a tax control unit
+  bool PharmacyPrinter() const;       // 9Eh reads its header lines
   bool SpeaksEsc() const;
   bool SpeaksStx() const;
   bool authorised = false;
@@ -191,6 +196,9 @@ class Session {
   bool OpenPty(std::string& error);
   bool OpenTcp(std::string& error);
   bool ReadByte(std::uint8_t& b, int timeoutMs);
+  // How long the line was silent before the byte last read (0 when it came
+  // with others; very long when it was the first).
+  std::int64_t SilenceBeforeLastByteUsec() const;
   // Waits, and keeps taking what comes over the line meanwhile (it is handled
   // after the exchange), so that the PC's flushes find nothing to discard.
   void WaitReading(long long ms);
@@ -227,6 +235,7 @@ class Session {
   std::uint32_t lastOut_ = TIOCM_DTR | TIOCM_RTS;  // the program's lines as a port opens
   std::int64_t lastRtsDropUsec_ = 0;               // when the program last dropped RTS
   bool chunkRtsOn_ = true;                         // RTS while the bytes last read were sent
+  std::int64_t chunkUsec_ = -1, prevChunkUsec_ = -1;  // when the last two reads of the line came
   // Bytes read this soon after RTS dropped were sent before (a program waits
   // at least 100 ms after dropping RTS before it sends again).
   static constexpr std::int64_t kRtsDropLagUsec = 80000;
