@@ -6,7 +6,6 @@
 
 #include "frame/bledy.h"
 #include "frame/linie.h"
-#include "frame/logi.h"
 #include "frame/raport.h"
 #include "frame/skladnia.h"
 #include "frame/syspliki.h"
@@ -129,10 +128,10 @@ void Praca_SetDialPassword() {
 
 void Praca_RdDialerBuild() {
   if (!NosnaObecnaDlaKontrolera()) return;
-  // The version is the line's only field, its control bytes as spaces.
+  // The version is the line's only field, a device text.
   Napis linia(NumerWersjiProgramuKontroleraModemu());
   if (NumerBledu) return;
-  ZastapienieZnakowSterujacych(linia);
+  OczyszczenieTekstuZUrzadzenia(linia);
   ZapisanoLinieDanychWyjscia(linia);
 }
 
