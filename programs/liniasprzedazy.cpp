@@ -50,7 +50,7 @@ bool ZbudowanoLinieRekorduTervoSTX(const TFraMeString& pole, Napis& linia, uint3
   if (!FrameStringContainsIntNumber(&PodpoleA, 0, false) || !FrameStringContainsQuantity(&PodpoleB) ||
       !FrameStringContainsPriceOrAmount(&PodpoleC, GlobalPricePrecision, GetPrecision(2)))
     return false;
-  WyczyszczenieBleduZRozszerzeniem();
+  WyczyszczenieBleduIRozszerzenia();
   if (plu) *plu = PodpoleA.value;
   if (zerowy) {
     TFraMeString ilosc = PodpoleB, wartosc = PodpoleC;

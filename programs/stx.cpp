@@ -66,7 +66,7 @@ uint32_t IlePolOdpowiedzi(char litera) { return LiczbaCzesciZLitera(TF_RamkaOdeb
 
 bool OdmowaPrzypisanDlaKasyV37() {
   constexpr uint8_t BladWersji = 25;
-  if (NumerBledu || !TervoSTX() || !KasaV37()) return NumerBledu != 0;
+  if (NumerBledu || !ProtokolemTervoSTX() || !KasaV37()) return NumerBledu != 0;
   UstawienieBledu(BladWersji);
   return true;
 }

@@ -1,6 +1,6 @@
-// What the programs of every family share under TervoSTX: the protocol test,
-// the switch of the output lines' number reformatting, requests of a few
-// fields and the fields of the answer.
+// What the programs of every family share under TervoSTX: the switch of the
+// output lines' number reformatting, requests of a few fields and the fields
+// of the answer.  The protocol test is link/parametr.h's ProtokolemTervoSTX.
 #pragma once
 
 #include <cstdint>
@@ -10,9 +10,6 @@
 #include "frame/sysproc.h"
 #include "link/parametr.h"
 #include "link/tervostx.h"
-
-// The run speaks TervoSTX.
-inline bool TervoSTX() { return TypProtokoluTransmisji == ProtokolTervoSTX; }
 
 // While it lives the data lines are written as built, without the TervoSTX
 // number reformatting (points kept, no trimming); the switch is restored

@@ -42,7 +42,7 @@ void ZapisNazwy(const Napis& linia) {
   }
   if (z.Nazwa == 2 && !NapisZawieraDana(linia.Widok(), 2, nazwa)) return;
   if (z.Nazwa == 1 && !NapisZawieraDanaLubPustyString(linia.Widok(), 2, nazwa)) return;
-  WyczyszczenieBleduZRozszerzeniem();
+  WyczyszczenieBleduIRozszerzenia();
   // Every field is checked before the line's first request.
   TFraMeString pl, pn, odpL, odpM;
   WartoscPolaRamki(l.Widok(), 'L', 1, &pl);
@@ -51,7 +51,7 @@ void ZapisNazwy(const Napis& linia) {
   if (z.SprawdzacL) {
     UstawienieBledu(23);
     if (!LiczbaWPoluOdpowiedzi('L', &odpL) || odpL.value != numer) return;
-    WyczyszczenieBleduZRozszerzeniem();
+    WyczyszczenieBleduIRozszerzenia();
   }
   if (!PoleOdpowiedzi('M', &odpM)) return;
   odpM.dsc = 'M';

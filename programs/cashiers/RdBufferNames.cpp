@@ -19,12 +19,12 @@ void Praca_RdBufferNames() {
     WartoscPolaRamki(numer.Widok(), 'L', 0, &pl);
     if (ZadanieTervoSTX("SNR", {&pl})) {
       UstawienieBledu(23);
-      if (LiczbaWPoluOdpowiedzi('L', &odpL) && odpL.value == l && PoleOdpowiedzi('M', &odpM)) WyczyszczenieBleduZRozszerzeniem();
+      if (LiczbaWPoluOdpowiedzi('L', &odpL) && odpL.value == l && PoleOdpowiedzi('M', &odpM)) WyczyszczenieBleduIRozszerzenia();
       else UstawienieBleduJesliBrak(23);
     }
     if (NumerBledu) {
       // The register refuses field L: it has no buffer L.
-      if (OdmowaPola('L')) WyczyszczenieBleduZRozszerzeniem();
+      if (OdmowaPola('L')) WyczyszczenieBleduIRozszerzenia();
       return;
     }
     Napis linia(numer);

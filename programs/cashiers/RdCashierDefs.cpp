@@ -43,7 +43,7 @@ bool OdczytanoDefinicjeSTX(uint8_t n, Napis& linia) {
     UstawienieBleduJesliBrak(23);
     return false;
   }
-  WyczyszczenieBleduZRozszerzeniem();
+  WyczyszczenieBleduIRozszerzenia();
   DolaczenieLiczby(linia, n);
   DolaczenieTekstuPoTAB(linia, pb.Widok());
   DolaczenieTekstuPoTAB(linia, pc.Widok());
@@ -63,9 +63,9 @@ void Praca_RdCashierDefs() {
     const bool odczytano = stx ? OdczytanoDefinicjeSTX(static_cast<uint8_t>(n), linia)
                                : OdczytanoDefinicjeESC(static_cast<uint8_t>(n), linia);
     if (!odczytano) {
-      if (NumerBledu == BladNumeruPozaZakresem) return WyczyszczenieBleduZRozszerzeniem();
+      if (NumerBledu == BladNumeruPozaZakresem) return WyczyszczenieBleduIRozszerzenia();
       if (NumerBledu != BladBrakuDanychKasjera) return;
-      WyczyszczenieBleduZRozszerzeniem();
+      WyczyszczenieBleduIRozszerzenia();
       continue;
     }
     if (!ZapisanoLinieWyjscia(linia)) return;

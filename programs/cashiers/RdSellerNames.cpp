@@ -17,7 +17,7 @@ void Praca_RdSellerNames() {
   for (unsigned n = 1; n <= 255; ++n) {
     BajtyDoPoslania[1] = static_cast<uint8_t>(n);
     PoslanieSekwencjiSterujacej(KodNazwySprzedawcy, 1, 1, DlugoscOdpowiedzi);
-    if (NumerBledu == BladKoncaListy) return WyczyszczenieBleduZRozszerzeniem();
+    if (NumerBledu == BladKoncaListy) return WyczyszczenieBleduIRozszerzenia();
     if (NumerBledu) return;
     Napis linia;
     DolaczenieLiczby(linia, n, 2);

@@ -29,13 +29,13 @@ void ZapisDefinicjiESC(const Napis& linia) {
   if (!PoleBajtu(linia, 1, &n) || !PoleTekstu(linia, 2, DlugoscNazwyKasjera, nazwa) ||
       !PoleTekstu(linia, 3, DlugoscHaslaKasjera, haslo) || !PoleBajtu(linia, 4, &numer))
     return;
-  WyczyszczenieBleduZRozszerzeniem();
+  WyczyszczenieBleduIRozszerzenia();
   uint8_t flagi = 0, dalszy = 0;
   if (OdczytanoDefinicjeKasjera(n)) {
     flagi = BajtyOdebrane[BajtFlagDefinicji];
     dalszy = BajtyOdebrane[BajtDalszyDefinicji];
   } else if (NumerBledu == BladBrakuDanychKasjera) {
-    WyczyszczenieBleduZRozszerzeniem();  // a new cashier
+    WyczyszczenieBleduIRozszerzenia();  // a new cashier
   } else {
     return;
   }

@@ -81,7 +81,7 @@ void OdczytRodzajowSTX() {
       UstawienieBleduJesliBrak(23);
       return true;
     }
-    WyczyszczenieBleduZRozszerzeniem();
+    WyczyszczenieBleduIRozszerzenia();
     Napis sekcja, linia;
     FrameDataStringToFileCString(TF_RamkaOdebrana.data_section, sekcja);
     DolaczenieTekstuUrzadzeniaDoLinii(linia, sekcja.Widok());
@@ -158,11 +158,11 @@ void ZapisRodzajuSTX(const Wiersz& w) {
 
 void Praca_RdCashierRoles() {
   if (NumerBledu) return;
-  if (TervoSTX()) OdczytRodzajowSTX();
+  if (ProtokolemTervoSTX()) OdczytRodzajowSTX();
   else OdczytRodzajowESC();
 }
 
 void Praca_WrCashierRoles() {
-  if (TervoSTX()) PetlaPoLiniach({.Sprawdzenie = SprawdzenieTekstuRodzaju}, ZapisRodzajuSTX);
+  if (ProtokolemTervoSTX()) PetlaPoLiniach({.Sprawdzenie = SprawdzenieTekstuRodzaju}, ZapisRodzajuSTX);
   else PetlaPoLiniach<RekordRodzaju>({.Pola = PoleRodzaju}, SprawdzenieRodzaju, ZapisRodzajuESC);
 }

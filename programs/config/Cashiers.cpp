@@ -188,7 +188,7 @@ void OdczytUprawnien() {
       BajtyDoPoslania[1] = static_cast<uint8_t>(n);
       PoslanieSekwencjiSterujacej(KodDrugichUprawnien, 1, 1, 2);
       if (NumerBledu == BladNAK) {
-        WyczyszczenieBleduZRozszerzeniem();
+        WyczyszczenieBleduIRozszerzenia();
         for (int b = 0; b < 8; ++b) {
           linia.Dolacz(ZnakOddzielajacyDane);
           linia.Dolacz(ZnakOznaczajacyNieznaneDane);
@@ -232,7 +232,7 @@ void ZapisUprawnien(const Wiersz& w, const LiniaUprawnien& u) {
 
 void Praca_RdCashiers() {
   if (NumerBledu) return;
-  if (TervoSTX()) OdczytKasjerowSTX();
+  if (ProtokolemTervoSTX()) OdczytKasjerowSTX();
   else OdczytKasjerowESC();
 }
 

@@ -9,6 +9,6 @@
 
 void Praca_PushDateUpdate() {
   constexpr uint8_t KodAktualizacjiDaty = 0xE8;
-  if (NumerBledu || TervoSTX()) return;
+  if (NumerBledu || ProtokolemTervoSTX()) return;
   PoslanieSekwencjiSterujacej(KodAktualizacjiDaty, 1, 0, 0);
 }

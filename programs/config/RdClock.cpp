@@ -63,5 +63,5 @@ bool OdczytanoZegarTervoESC(Napis& linia) {
 }  // namespace
 
 void Praca_RdClock() {
-  JedenRekordDoLinii({}, [](Napis& linia) { return TervoSTX() ? OdczytanoZegarTervoSTX(linia) : OdczytanoZegarTervoESC(linia); });
+  JedenRekordDoLinii({}, [](Napis& linia) { return ProtokolemTervoSTX() ? OdczytanoZegarTervoSTX(linia) : OdczytanoZegarTervoESC(linia); });
 }

@@ -129,7 +129,7 @@ bool OdczytanoStawkiTervoSTX(Napis& linia) {
     if (litera != LiteryStawekTervoSTX) linia.Dolacz(ZnakOddzielajacyDane);
     UstawienieBledu(BladOdpowiedzi, BlednaStawka);
     if (!PrzyjetoStawkeTervoSTX(s, linia)) return false;
-    WyczyszczenieBleduZRozszerzeniem();
+    WyczyszczenieBleduIRozszerzenia();
   }
   return true;
 }

@@ -23,7 +23,7 @@ constexpr Pole PolaNumeruTervoESC[] = {Pole::Byte};
 }  // namespace
 
 void Praca_WrRegisterNo() {
-  if (TervoSTX()) {
+  if (ProtokolemTervoSTX()) {
     PierwszaLiniaDoZapisu({}, [](const Wiersz& w) {
       // Field 1 as written; a line without it sends an empty F.
       Napis numer;

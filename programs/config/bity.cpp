@@ -218,7 +218,7 @@ constexpr Pole PolaBituSpecjalnego[] = {Pole::Byte, Pole::Byte};
 
 void OdczytGrupyBitow(uint8_t grupa) {
   if (NumerBledu) return;
-  if (TervoSTX()) {
+  if (ProtokolemTervoSTX()) {
     const uint32_t od = grupa * BityGrupy + 1;
     OdczytBitowTervoSTX(od, od + BityGrupy - 1, grupa == 3, 1);
     return;
@@ -229,7 +229,7 @@ void OdczytGrupyBitow(uint8_t grupa) {
 
 void ZapisGrupyBitow(uint8_t grupa) {
   if (NumerBledu) return;
-  if (TervoSTX()) {
+  if (ProtokolemTervoSTX()) {
     if (grupa == 3) return ZapisGrupy3TervoSTX();
     return ZapisPozycyjny(grupa * BityGrupy + 1, BityGrupy, grupa == 1);
   }
@@ -240,13 +240,13 @@ void ZapisGrupyBitow(uint8_t grupa) {
 
 void OdczytWszystkichBitow() {
   if (NumerBledu) return;
-  if (TervoSTX()) return OdczytBitowTervoSTX(1, BityTervoSTX, false, 1);
+  if (ProtokolemTervoSTX()) return OdczytBitowTervoSTX(1, BityTervoSTX, false, 1);
   OdczytanoWszystkieGrupyBajtowKonfiguracji(true);
 }
 
 void ZapisWszystkichBitow() {
   if (NumerBledu) return;
-  if (TervoSTX()) return ZapisPozycyjny(1, BityTervoSTX, false);
+  if (ProtokolemTervoSTX()) return ZapisPozycyjny(1, BityTervoSTX, false);
   if (OdczytanoWszystkieGrupyBajtowKonfiguracji(false) && OdczytanoBityWszystkichGrupZPlikuWejsciowego())
     ZapisanoWszystkieGrupyBajtowKonfiguracji();
 }

@@ -110,7 +110,7 @@ void OdczytWalutTervoESC() {
     BajtyDoPoslania[1] = IndeksPytaniaONumeracje;
     PoslanieSekwencjiSterujacej(Sekwencje92h.Kod, 1, 1, Sekwencje92h.OdpowiedzOdczytu);
     if (NumerBledu == BladParametru) {
-      WyczyszczenieBleduZRozszerzeniem();
+      WyczyszczenieBleduIRozszerzenia();
       numerowany = false;
     }
     if (NumerBledu) return;
@@ -151,7 +151,7 @@ bool PrzyjetoWaluteTervoSTX(uint32_t n, bool online, Napis& linia) {
   if (!PoleWaluty('P', &p) || static_cast<std::size_t>(p.length) > ZnakowNazwy) return false;
   const uint32_t tekstow = online ? LiczbaCzesciZLitera(TF_RamkaOdebrana.data_section, ZnakGS, 'N') : 0;
   if (tekstow > 0 && !GetFieldFromSectionByDSC(TF_RamkaOdebrana.data_section, 'N', 1, tekstow, &t)) return false;
-  WyczyszczenieBleduZRozszerzeniem();
+  WyczyszczenieBleduIRozszerzenia();
   DolaczenieNumeru(linia, n);
   linia.Dolacz(ZnakOddzielajacyDane);
   linia.Dolacz(q.Widok());
@@ -285,19 +285,19 @@ void ZapisWalutTervoSTX() {
 
 void OdczytWalut() {
   if (NumerBledu) return;
-  if (TervoSTX()) OdczytWalutTervoSTX();
+  if (ProtokolemTervoSTX()) OdczytWalutTervoSTX();
   else OdczytWalutTervoESC();
 }
 
 void ZapisWalut() {
   if (NumerBledu) return;
-  if (TervoSTX()) ZapisWalutTervoSTX();
+  if (ProtokolemTervoSTX()) ZapisWalutTervoSTX();
   else ZapisWalutTervoESC();
 }
 
 void KasowanieWalut() {
   if (NumerBledu) return;
-  if (TervoSTX()) {
+  if (ProtokolemTervoSTX()) {
     const OpisLicznika opis{.Pierwszy = 1, .Ostatni = OstatniBajt, .Reguly = KoniecPrzyOdmowieNumeru};
     PrzejsciePoLiczniku(opis, [](uint32_t n) {
       Napis numer;

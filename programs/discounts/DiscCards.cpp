@@ -95,7 +95,7 @@ constexpr UkladLinii LiniaWszystkich{0}, LiniaPojedyncza{1};
 constexpr uint32_t PolePozycji = 1, PoleB = 2, PoleTekstu = 4, PoleD = 5, PoleE = 6, PoleF = 7, PierwszaWartosc = 8,
                    PoleFlagi1 = 24;
 
-bool TervoSTXNaV37() { return TervoSTX() && KasaV37(); }
+bool TervoSTXNaV37() { return ProtokolemTervoSTX() && KasaV37(); }
 
 // ---- Reading.
 
@@ -289,14 +289,14 @@ void Praca_RdDiscCard() {
   // as received.
   const BezKonwersjiLiniiSTX bezKonwersji;
   JedenRekordDoLinii({}, [](Napis& linia) {
-    if (TervoSTX()) return OdczytanoKarteSTX(1, false, linia);
+    if (ProtokolemTervoSTX()) return OdczytanoKarteSTX(1, false, linia);
     return OdczytanoDefinicjeKartyRabatowej(1, false, linia);
   });
 }
 
 void Praca_RdAllDiscCards() {
   if (TervoSTXNaV37()) return UstawienieBledu(BladRozkazuNiedostepnego);
-  const bool stx = TervoSTX();
+  const bool stx = ProtokolemTervoSTX();
   const BezKonwersjiLiniiSTX bezKonwersji;  // as in RdDiscCard
   const OpisLicznika opis{.Pierwszy = 1, .Ostatni = stx ? PozycjeSTX : OstatniBajt,
                           .Reguly = stx ? Odmowy{} : Odmowy{KoniecTablicyKart}};
@@ -310,7 +310,7 @@ void Praca_RdAllDiscCards() {
 
 void Praca_WrDiscCard() {
   if (TervoSTXNaV37()) return UstawienieBledu(BladRozkazuNiedostepnego);
-  if (TervoSTX()) {
+  if (ProtokolemTervoSTX()) {
     PierwszaLiniaDoZapisu({.Sprawdzenie = SprawdzeniePojedynczejKartySTX, .BladBezPierwszejLinii = 11},
                           [](const Wiersz& w) { ZapisKartySTX(w, LiniaPojedyncza); });
     return;
@@ -321,7 +321,7 @@ void Praca_WrDiscCard() {
 
 void Praca_WrAllDiscCards() {
   if (KasaV37()) return UstawienieBledu(BladRozkazuNiedostepnego);
-  if (TervoSTX()) {
+  if (ProtokolemTervoSTX()) {
     PetlaPoLiniach({.Sprawdzenie = SprawdzenieKartySTX}, [](const Wiersz& w) { ZapisKartySTX(w, LiniaWszystkich); });
     return;
   }

@@ -31,7 +31,7 @@ bool OdczytanoGrupeDoLinii(uint32_t n) {
   Napis linia;
   DolaczenieNumeru(linia, n);
   linia.Dolacz('\t');
-  if (!TervoSTX()) {
+  if (!ProtokolemTervoSTX()) {
     uint8_t nazwa[DlugoscNazwyGrupy];
     if (!OdczytanoGrupeESC(static_cast<uint8_t>(n), nazwa)) return true;
     DolaczenieTekstuUrzadzeniaDoLinii(linia, {reinterpret_cast<const char*>(nazwa), DlugoscNazwyGrupy});
@@ -82,7 +82,7 @@ bool PolaDodatkoweZLinii(const Wiersz& w, PolaDodatkowe* p) {
 
 bool SprawdzenieGrupy(Wiersz& w) {
   Napis nazwa;
-  if (!TervoSTX()) return w.PoleTekstowe(2, nazwa) && nazwa.size() == DlugoscNazwyGrupy;
+  if (!ProtokolemTervoSTX()) return w.PoleTekstowe(2, nazwa) && nazwa.size() == DlugoscNazwyGrupy;
   PolaDodatkowe p;
   return PolaDodatkoweZLinii(w, &p);
 }
@@ -121,7 +121,7 @@ void Praca_WrGroups() {
   bool zapytano = false;
   uint8_t mozliwosci = 0;
   PetlaPoLiniach({.Pola = PoleNumeru, .Sprawdzenie = SprawdzenieGrupy}, [&](const Wiersz& w) {
-    if (!TervoSTX()) {
+    if (!ProtokolemTervoSTX()) {
       Napis nazwa;
       w.PoleTekstowe(2, nazwa);
       ZapisanoGrupeESC(static_cast<uint8_t>(w.Liczby[1]), nazwa.Widok());
@@ -138,7 +138,7 @@ void Praca_WrGroups() {
 }
 
 void Praca_DelGroups() {
-  if (!TervoSTX()) {
+  if (!ProtokolemTervoSTX()) {
     PetlaPoLiniach({.Pola = PoleNumeru}, [](const Wiersz& w) { SkasowanoGrupeESC(static_cast<uint8_t>(w.Liczby[1])); });
     return;
   }
@@ -152,7 +152,7 @@ void Praca_DelGroups() {
 
 void Praca_DelAllGroups() {
   PrzejsciePoLiczniku(WszystkieGrupy, [](uint32_t n) {
-    if (TervoSTX()) {
+    if (ProtokolemTervoSTX()) {
       char numer[8];
       std::snprintf(numer, sizeof numer, "%u", static_cast<unsigned>(n));
       SkasowanoGrupeSTX(numer, 0);

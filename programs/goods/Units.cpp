@@ -106,7 +106,7 @@ void PetlaJednostek(void (*zapis)()) {
 }  // namespace
 
 void Praca_RdUnits() {
-  if (TervoSTX()) {
+  if (ProtokolemTervoSTX()) {
     PrzejsciePoLiczniku({.Pierwszy = 1, .Ostatni = OstatniBajt, .Reguly = KoniecJednostek}, OdczytanoJednostkeSTX);
     return;
   }
@@ -120,7 +120,7 @@ void Praca_RdCheckerUnits() {
 }
 
 void Praca_WrUnits() {
-  if (TervoSTX()) return PetlaJednostek([] { ZapisJednostkiSTX(ObrazWiersza()); });
+  if (ProtokolemTervoSTX()) return PetlaJednostek([] { ZapisJednostkiSTX(ObrazWiersza()); });
   PetlaJednostek([] { ZapisJednostkiESC(0xC4, 1); });
 }
 

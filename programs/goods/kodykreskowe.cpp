@@ -84,7 +84,7 @@ bool ZapisanoLinieKoduTekstowego(uint32_t plu, std::string_view kod) {
 
 bool UstalonoKodZWiersza(const Wiersz& w, uint32_t pole, KodZWiersza& kod) {
   Napis flaga, pole2;
-  const bool jakNapisano = TervoSTX() && w.PoleTekstowe(pole + 1, flaga) && flaga.Widok() == FlagaTekstu;
+  const bool jakNapisano = ProtokolemTervoSTX() && w.PoleTekstowe(pole + 1, flaga) && flaga.Widok() == FlagaTekstu;
   // The barcode field last, so that a refusal names it.
   if (!w.PoleTekstowe(pole, pole2) || !DziesietnaPostacKodu(pole2.Widok(), kod.Liczba, kod.Tekst)) return false;
   if (jakNapisano) kod.Tekst = pole2;

@@ -73,7 +73,7 @@ bool ZapisanoPoleTowaruSTX(uint32_t plu, char litera, uint32_t wartosc) {
 
 bool OdczytanoPrzypisanieWagiDoTowaru(uint32_t plu, uint8_t* waga, uint32_t* nastepny) {
   if (NumerBledu) return false;
-  if (TervoSTX()) {
+  if (ProtokolemTervoSTX()) {
     uint32_t n = 0;
     if (!OdczytanoPoleTowaruSTX(plu, 'N', &n, nastepny)) return false;
     if (n < 1 || n > 255) {
@@ -93,7 +93,7 @@ bool OdczytanoPrzypisanieWagiDoTowaru(uint32_t plu, uint8_t* waga, uint32_t* nas
 
 bool ZapisanoPrzypisanieWagiDoTowaru(uint32_t plu, uint8_t waga) {
   if (NumerBledu) return false;
-  if (TervoSTX()) return ZapisanoPoleTowaruSTX(plu, 'N', waga);
+  if (ProtokolemTervoSTX()) return ZapisanoPoleTowaruSTX(plu, 'N', waga);
   NrPLUDoWyslania(plu, 1);
   BajtyDoPoslania[3] = waga;
   PoslanieSekwencjiSterujacej(0x88, 1, 3, 1);
@@ -109,7 +109,7 @@ bool OdczytanoPowiazanieTowaru(uint32_t plu, uint32_t* powiazany, uint32_t* nast
 
 bool ZapisanoPowiazanieTowaru(uint32_t plu, uint32_t powiazany) {
   if (NumerBledu) return false;
-  if (TervoSTX()) return ZapisanoPoleTowaruSTX(plu, 'P', powiazany);
+  if (ProtokolemTervoSTX()) return ZapisanoPoleTowaruSTX(plu, 'P', powiazany);
   NrPLUDoWyslania(plu, 1);
   NrPLUDoWyslania(powiazany, 3);
   PoslanieSekwencjiSterujacej(0xAA, 1, 4, 1);
@@ -118,7 +118,7 @@ bool ZapisanoPowiazanieTowaru(uint32_t plu, uint32_t powiazany) {
 
 bool SkasowanoPowiazanieTowaru(uint32_t plu) {
   if (NumerBledu) return false;
-  if (TervoSTX()) return ZapisanoPoleTowaruSTX(plu, 'P', 0);
+  if (ProtokolemTervoSTX()) return ZapisanoPoleTowaruSTX(plu, 'P', 0);
   NrPLUDoWyslania(plu, 1);
   PoslanieSekwencjiSterujacej(0xAB, 1, 2, 1);
   return NumerBledu == 0;

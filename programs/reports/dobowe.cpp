@@ -47,7 +47,7 @@ bool OdczytanoZakresRaportow(uint32_t* pierwszy, uint32_t* ostatni) {
   if (!NapisZawieraDana(linia.Widok(), 1, pole) || !NumerRaportu(pole.Widok(), pierwszy)) return false;
   if (!NapisZawieraDana(linia.Widok(), 2, pole) || !NumerRaportu(pole.Widok(), ostatni)) return false;
   if (*ostatni < *pierwszy) return false;
-  WyczyszczenieBleduZRozszerzeniem();
+  WyczyszczenieBleduIRozszerzenia();
   return true;
 }
 
@@ -193,7 +193,7 @@ void OdczytRaportowDobowych() {
     UstawienieBledu(BladNiepoprawnaOdpowiedz);
     LiniaRaportu l(numer);
     if (!ZbudowanoLinieRaportu(l)) return UstawienieBleduJesliBrak(BladNiepoprawnaOdpowiedz);
-    WyczyszczenieBleduZRozszerzeniem();
+    WyczyszczenieBleduIRozszerzenia();
     if (!ZapisanoLinieWyjscia(l.Linia())) return;
   }
 }

@@ -67,7 +67,7 @@ bool PoleLicznikaTervoSTX(const Licznik& l) {
       !FrameStringContainsIntNumber(&PoleLicznika, 0, false))
     return false;
   if (l.Kod == TablicaLicznikow[LicznikRekordow].Kod && !LiczbaBezZnakuWPolu(&PoleLicznika)) return false;
-  WyczyszczenieBleduZRozszerzeniem();
+  WyczyszczenieBleduIRozszerzenia();
   return true;
 }
 
@@ -84,7 +84,7 @@ bool LicznikTervoESC(uint8_t kod, uint32_t* wartosc) {
 void OdczytWszystkichRekordowFiskalnych() {
   if (NumerBledu) return;
   uint32_t n = 0, pierwszy = 0;
-  if (TervoSTX()) {
+  if (ProtokolemTervoSTX()) {
     if (!PoleLicznikaTervoSTX(TablicaLicznikow[LicznikRekordow])) return;
     n = PoleLicznika.value;
     // The device counts from record 1.
@@ -107,7 +107,7 @@ void OdczytRekordowFiskalnychZPlikuWejsciowego() {
     UstawienieBledu(BladFormatuWejscia);
     uint32_t numer = 0;
     if (!NapisZawieraDana(linia.Widok(), 1, pole) || !PoprawnaLiczbaTypuWord(pole.Widok(), &numer)) return;
-    WyczyszczenieBleduZRozszerzeniem();
+    WyczyszczenieBleduIRozszerzenia();
     OdczytajDaneZRekorduIZapiszJeNaDysk(static_cast<int32_t>(numer));
   }
   if (NumerBledu) return;
@@ -122,7 +122,7 @@ void OdczytanieNumeruIZapisanieNaDysk(uint8_t rodzaj) {
   if (rodzaj > LicznikWolnychTowarow) return UstawienieBledu(BladNiepoprawnaOdpowiedz);
   const Licznik& l = TablicaLicznikow[rodzaj];
   Napis tekst;
-  if (!TervoSTX()) {
+  if (!ProtokolemTervoSTX()) {
     uint32_t wartosc = 0;
     if (!LicznikTervoESC(l.Kod, &wartosc)) return;
     KonwersjaLiczbySzesciobajtowejNaString(LiczbaSzesciobajtowaZWartosci(wartosc), tekst);

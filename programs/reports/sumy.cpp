@@ -101,7 +101,7 @@ bool NastepnyNrPLUTervoSTX(uint32_t plu, uint32_t* nastepny) {
     return false;
   if (!GetFieldFromSectionByDSC(sekcja, 'Q', 1, 1, &PoleQ) || !LiczbaBezZnakuWPolu(&PoleQ)) return false;
   if (PoleQ.value != 0 && PoleQ.value <= plu) return false;
-  WyczyszczenieBleduZRozszerzeniem();
+  WyczyszczenieBleduIRozszerzenia();
   *nastepny = PoleQ.value;
   return true;
 }
@@ -130,7 +130,7 @@ void PrzejscieTervoSTX(uint32_t najnizszy, uint32_t najwyzszy) {
       if (nastepny == 0) return;
       plu = nastepny;
     } else if (NumerBledu == BladBrakuTowaru) {
-      WyczyszczenieBleduZRozszerzeniem();
+      WyczyszczenieBleduIRozszerzenia();
       if (plu == najwyzszy) return;
       ++plu;
     } else {
@@ -166,7 +166,7 @@ void StawkiTervoSTX() {
   if (!WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, "STR", {})) return;
   UstawienieBledu(BladNiepoprawnaOdpowiedz);
   if (!GetFieldFromSectionByDSC(TF_RamkaOdebrana.data_section, 'K', 1, 1, &PoleK)) return;
-  WyczyszczenieBleduZRozszerzeniem();
+  WyczyszczenieBleduIRozszerzenia();
   bool zlaStawka = false;
   for (uint8_t i = 1; i <= LiczbaStawek; ++i) {
     const char litera = static_cast<char>('A' + i - 1);
@@ -174,7 +174,7 @@ void StawkiTervoSTX() {
     if (ile == 0) continue;
     if (ile != 1 || !GetSubfieldFromFieldByDSC(PoleK, litera, 1, 1, &Stawka) ||
         !FrameStringContainsPriceOrAmount(&Stawka, GlobalPricePrecision, GetPrecision(2))) {
-      WyczyszczenieBleduZRozszerzeniem();
+      WyczyszczenieBleduIRozszerzenia();
       zlaStawka = true;
       continue;
     }
@@ -189,13 +189,13 @@ void OdczytSumTowarowZZakresu() {
   uint32_t najnizszy = 0, najwyzszy = 0;
   // The occupied range; a highest of 0 is a device without goods.
   if (NumerBledu == 0 && OdczytanoNajnizszyINajwyzszyZajetyNrPLU(&najnizszy, &najwyzszy) && najwyzszy != 0) {
-    if (TervoSTX())
+    if (ProtokolemTervoSTX())
       PrzejscieTervoSTX(najnizszy, najwyzszy);
     else
       PrzejscieTervoESC(najnizszy, najwyzszy);
   }
   // A PLU beyond those the register can hold: the read is over.
-  if (NumerBledu == BladOdrzuconegoNrPLU) WyczyszczenieBleduZRozszerzeniem();
+  if (NumerBledu == BladOdrzuconegoNrPLU) WyczyszczenieBleduIRozszerzenia();
 }
 
 void OdczytSumTowarowZPlikuWejsciowego() {
@@ -207,14 +207,14 @@ void OdczytSumTowarowZPlikuWejsciowego() {
     nicNieOdczytano = false;
     UstawienieBledu(BladFormatuWejscia);
     if (!NapisZawieraDana(linia.Widok(), 1, pole)) return;
-    if (TervoSTX()) {
+    if (ProtokolemTervoSTX()) {
       // The PLU goes to the register as written: the register decides.
-      WyczyszczenieBleduZRozszerzeniem();
+      WyczyszczenieBleduIRozszerzenia();
       if (!SumyTowaruTervoSTX(pole.c_str(), 1, wynik, nullptr, nullptr)) return;
     } else {
       uint32_t plu = 0;
       if (!PoprawnaLiczbaTypuWord(pole.Widok(), &plu)) return;
-      WyczyszczenieBleduZRozszerzeniem();
+      WyczyszczenieBleduIRozszerzenia();
       if (!SumyTowaruTervoESC(plu)) return;
       wynik = LiniaSumTervoESC(plu);
     }
@@ -229,7 +229,7 @@ void OdczytSumTowarowZPlikuWejsciowego() {
 
 void OdczytSprzedazyWgStawek() {
   if (NumerBledu) return;
-  if (TervoSTX())
+  if (ProtokolemTervoSTX())
     StawkiTervoSTX();
   else
     StawkiTervoESC();
@@ -255,5 +255,5 @@ void OdczytObrotuDlaSprzedawcow(uint8_t rodzaj) {
     if (!ZapisanoLinieWyjscia(linia)) return;
   }
   // The register has no seller n: the read is over.
-  if (NumerBledu == BladKoncaSprzedawcow) WyczyszczenieBleduZRozszerzeniem();
+  if (NumerBledu == BladKoncaSprzedawcow) WyczyszczenieBleduIRozszerzenia();
 }

@@ -50,7 +50,7 @@ void WydrukRaportu(uint8_t rodzaj) {
     CStringToFrameString(PoleJ, 'J', &PoleRRPJ);
     if (!WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, "RRP", {&PoleRRPI, &PoleRRPJ})) {
       if (w.KodPominiety == 0 || NumerBledu != BladKoduWyniku || NumerBleduRozszerzonego != w.KodPominiety) return;
-      WyczyszczenieBleduZRozszerzeniem();
+      WyczyszczenieBleduIRozszerzenia();
     }
   } else {
     {

@@ -57,7 +57,7 @@ void StatusTervoESC() {
       DolaczPole(linia, !znany ? "?" : ((bajt >> (bit - 1)) & 1) ? "1" : "0");
       if (!ZapisanoLinieWyjscia(linia)) return;
     }
-    if (NumerBledu == 24) WyczyszczenieBleduZRozszerzeniem();
+    if (NumerBledu == 24) WyczyszczenieBleduIRozszerzenia();
     ++k;
   }
 }
@@ -69,7 +69,7 @@ void StatusTervoSTX() {
     TFraMeString r;
     CStringToFrameString(numer, 'R', &r);
     if (!WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, "YSR", {&r})) {
-      if (OdmowaPola('R')) WyczyszczenieBleduZRozszerzeniem();
+      if (OdmowaPola('R')) WyczyszczenieBleduIRozszerzenia();
       return;
     }
     UstawienieBledu(23);
@@ -86,7 +86,7 @@ void StatusTervoSTX() {
       const char c = b.text[i];
       slowo = slowo * 16 + static_cast<uint32_t>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
     }
-    WyczyszczenieBleduZRozszerzeniem();
+    WyczyszczenieBleduIRozszerzenia();
     for (int bit = 1; bit <= BitowWSlowie; ++bit) {
       char n[16];
       std::snprintf(n, sizeof n, "%d", (k - 1) * BitowWSlowie + bit);

@@ -66,7 +66,7 @@ void LinieOnline() {
     Napis linia(numer);
     DolaczPole(linia, b.Widok());
     if (!DolaczonoCDE(linia, pole)) return;
-    WyczyszczenieBleduZRozszerzeniem();
+    WyczyszczenieBleduIRozszerzenia();
     if (!ZapisanoLinieWyjscia(linia)) return;
   }
 
@@ -105,7 +105,7 @@ void LinieOnline() {
   }
   DolaczPole(l12, t.Widok());
   if (!DolaczonoCDE(l12, pc)) return;
-  WyczyszczenieBleduZRozszerzeniem();
+  WyczyszczenieBleduIRozszerzenia();
   if (!ZapisanoLinieWyjscia(l10) || !ZapisanoLinieWyjscia(l11) || !ZapisanoLinieWyjscia(l12)) return;
 
   TFraMeString x;
@@ -120,7 +120,7 @@ void LinieOnline() {
   t.Dolacz(nip.Widok());
   DolaczPole(l13, t.Widok());
   if (!DolaczonoCDE(l13, px)) return;
-  WyczyszczenieBleduZRozszerzeniem();
+  WyczyszczenieBleduIRozszerzenia();
   ZapisanoLinieWyjscia(l13);
 }
 
@@ -131,7 +131,7 @@ void LinieTervoSTX() {
     TFraMeString a;
     CStringToFrameString(numer, 'A', &a);
     if (!WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, "YHR", {&a})) {
-      if (OdmowaPola('A')) WyczyszczenieBleduZRozszerzeniem();
+      if (OdmowaPola('A')) WyczyszczenieBleduIRozszerzenia();
       return;
     }
     UstawienieBledu(23);
@@ -144,7 +144,7 @@ void LinieTervoSTX() {
       if (!WartoscBitowa(TF_RamkaOdebrana.data_section, litera, false, &v)) return;
       DolaczPole(linia, v.Widok());
     }
-    WyczyszczenieBleduZRozszerzeniem();
+    WyczyszczenieBleduIRozszerzenia();
     if (!ZapisanoLinieWyjscia(linia)) return;
   }
 }
@@ -169,7 +169,7 @@ void LinieTervoESC() {
       DolaczPole(linia, tekst.Widok());
       DolaczPole(linia, "?");
       if (drugiBit) DolaczPole(linia, "?");
-      WyczyszczenieBleduZRozszerzeniem();
+      WyczyszczenieBleduIRozszerzenia();
     } else {
       const uint8_t atrybut = BajtyOdebrane[1];
       for (int k = 0; k < dlugosc && k < ZnakowWOdpowiedzi; ++k)

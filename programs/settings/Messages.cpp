@@ -98,7 +98,7 @@ void WyslanieWiadomosci(const Wiersz& w, uint8_t pierwsza, uint8_t druga) {
       PoslanieSekwencjiSterujacej(KodWiadomosci, 1, 1 + DlugoscPolowy, 1);
     }
     if (!Konflikt() || proba == NajwiecejWyslanWiadomosci) return;
-    WyczyszczenieBleduZRozszerzeniem();
+    WyczyszczenieBleduIRozszerzenia();
   }
 }
 
@@ -160,7 +160,7 @@ void Praca_RdMessages() {
   for (int start = 0; NumerBledu == 0; ++start) {
     PrzejsciePoLiczniku(opis, OdczytWiadomosci);
     if (!Konflikt() || start == NajwiecejPonownychOdczytow) return;
-    WyczyszczenieBleduZRozszerzeniem();
+    WyczyszczenieBleduIRozszerzenia();
     OtwarcieOdNowaPlikuWyjsciowego();
   }
 }
