@@ -30,8 +30,7 @@ void ZwrotyTervoESC() {
   for (unsigned strona = 0; strona < NajwiecejStronZwrotow && NumerBledu == 0; ++strona) {
     OdbierzDaneOZwrotach(static_cast<uint8_t>(strona));
     if (NumerBledu == BladParametruPozaZakresem) {
-      UstawienieBledu(0, 0);
-      DodatkowyNapisDlaBleduRozszerzonego.Wyczysc();
+      WyczyszczenieBleduIRozszerzenia();
       break;
     }
   }
