@@ -14,6 +14,7 @@
 #include "link/tervostx.h"
 #include "programs/discounts/rabaty.h"
 #include "programs/petle.h"
+#include "programs/polastx.h"
 #include "programs/program.h"
 #include "programs/sales/urzadzenie.h"
 
@@ -95,7 +96,7 @@ void ZapisGrupySTX(const Wiersz& w, uint8_t mozliwosci) {
   PolaDodatkowe p;
   PolaDodatkoweZLinii(w, &p);
   TFraMeString i, j, c, d, t, u;
-  NumerDoPolaRamki(w.Liczby[1], 'I', &i, 1);
+  NumerDoPola(w.Liczby[1], 'I', &i, 1);
   CStringToFrameString(nazwa.c_str(), 'J', &j, 2);
   const bool pelna = (p.Maska & mozliwosci) == WszystkiePolaDodatkowe;
   if (pelna) {

@@ -97,9 +97,11 @@ bool NastepnyNrPLUTervoSTX(uint32_t plu, uint32_t* nastepny) {
   if (!WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, "ADR", {&PoleA, &PoleQ})) return false;
   UstawienieBledu(BladNiepoprawnaOdpowiedz);
   const TFraMeString& sekcja = TF_RamkaOdebrana.data_section;
-  if (!GetFieldFromSectionByDSC(sekcja, 'A', 1, 1, &PoleA) || !LiczbaBezZnakuWPolu(&PoleA) || PoleA.value != plu)
+  if (!GetFieldFromSectionByDSC(sekcja, 'A', 1, 1, &PoleA) || !FrameStringContainsIntNumber(&PoleA, 0, false) ||
+      PoleA.value != plu)
     return false;
-  if (!GetFieldFromSectionByDSC(sekcja, 'Q', 1, 1, &PoleQ) || !LiczbaBezZnakuWPolu(&PoleQ)) return false;
+  if (!GetFieldFromSectionByDSC(sekcja, 'Q', 1, 1, &PoleQ) || !FrameStringContainsIntNumber(&PoleQ, 0, false))
+    return false;
   if (PoleQ.value != 0 && PoleQ.value <= plu) return false;
   WyczyszczenieBleduRaportu();
   *nastepny = PoleQ.value;
