@@ -7,6 +7,7 @@
 #include "programs/polastx.h"
 #include "programs/program.h"
 #include "programs/sales/urzadzenie.h"
+#include "programs/wyjscie.h"
 
 void Praca_RdBufferNames() {
   if (NumerBledu) return;

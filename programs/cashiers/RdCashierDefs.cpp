@@ -10,7 +10,7 @@
 #include "programs/cashiers/kasjerzy.h"
 #include "programs/polastx.h"
 #include "programs/program.h"
-#include "programs/sales/urzadzenie.h"
+#include "programs/wyjscie.h"
 
 namespace {
 

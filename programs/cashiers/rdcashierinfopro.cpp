@@ -16,7 +16,7 @@
 #include "link/typkasy.h"
 #include "programs/cashiers/kasjerzy.h"
 #include "programs/program.h"
-#include "programs/sales/urzadzenie.h"
+#include "programs/wyjscie.h"
 #include "services/opsppro.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "programs/cashiers/kasjerzy.h"
 #include "programs/petle.h"
 #include "programs/program.h"
-#include "programs/sales/urzadzenie.h"
+#include "programs/wyjscie.h"
 #include "programs/zadania.h"
 
 namespace {

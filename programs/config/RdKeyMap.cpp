@@ -15,6 +15,7 @@
 #include "programs/config/mapa.h"
 #include "programs/petle.h"
 #include "programs/program.h"
+#include "programs/wyjscie.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ constexpr uint8_t KodOdczytuPrzypisania = 0xF3;
 void Linia(uint32_t c, uint32_t plu, int szerokosc) {
   char t[16];
   std::snprintf(t, sizeof t, "%c\t%0*u", static_cast<char>(c), szerokosc, plu);
-  if (!ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, t)) UstawienieBledu(17);
+  ZapisanoLinieWyjscia(t);
 }
 
 }  // namespace

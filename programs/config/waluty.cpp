@@ -18,7 +18,7 @@
 #include "programs/cashiers/kasjerzy.h"
 #include "programs/config/konfiguracja.h"
 #include "programs/petle.h"
-#include "programs/sales/urzadzenie.h"
+#include "programs/wyjscie.h"
 #include "services/opsppro.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "programs/petle.h"
 #include "programs/polastx.h"
 #include "programs/program.h"
-#include "programs/sales/urzadzenie.h"
+#include "programs/wyjscie.h"
 
 namespace {
 

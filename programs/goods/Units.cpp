@@ -17,6 +17,7 @@
 #include "programs/petle.h"
 #include "programs/polastx.h"
 #include "programs/program.h"
+#include "programs/wyjscie.h"
 #include "services/towary.h"
 
 namespace {
@@ -71,7 +72,7 @@ bool OdczytanoJednostkeSTX(uint32_t n) {
   OczyszczenieTekstuZUrzadzenia(nazwa, ZnakowNazwy);
   char b[32];
   std::snprintf(b, sizeof b, "%u\t%s", n, nazwa);
-  if (!ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, b)) UstawienieBleduJesliBrak(17);
+  ZapisanoLinieWyjscia(b);
   return true;
 }
 

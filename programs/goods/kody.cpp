@@ -1,5 +1,6 @@
 // The barcode programs' own helpers.
 #include "programs/goods/kody.h"
+#include "programs/wyjscie.h"
 
 #include <cstdio>
 
@@ -78,9 +79,7 @@ bool ZapisanoLinieKodu(uint32_t plu, std::string_view kod, bool flagaTekstu) {
     linia.Dolacz(FlagaTekstu);
   }
   const BezPrzeformatowania tekstyKodow;
-  if (ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, linia.c_str())) return true;
-  UstawienieBleduJesliBrak(17);
-  return false;
+  return ZapisanoLinieWyjscia(linia);
 }
 
 }  // namespace

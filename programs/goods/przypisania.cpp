@@ -13,6 +13,7 @@
 #include "link/tervostx.h"
 #include "programs/petle.h"
 #include "programs/polastx.h"
+#include "programs/wyjscie.h"
 
 namespace {
 
@@ -112,7 +113,5 @@ bool SkasowanoPowiazanieTowaru(uint32_t plu) {
 bool ZapisanoLiniePrzypisania(uint32_t plu, uint32_t wartosc, bool wartoscJakoNrPLU) {
   char b[32];
   std::snprintf(b, sizeof b, wartoscJakoNrPLU ? "%05u\t%05u" : "%05u\t%u", plu, wartosc);
-  if (ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, b)) return true;
-  UstawienieBleduJesliBrak(17);
-  return false;
+  return ZapisanoLinieWyjscia(b);
 }

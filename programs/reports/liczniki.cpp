@@ -17,7 +17,7 @@
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
 #include "programs/reports/raporty.h"
-#include "programs/sales/urzadzenie.h"
+#include "programs/wyjscie.h"
 #include "services/article.h"
 #include "services/rekorpro.h"
 
