@@ -39,6 +39,13 @@ void UstawienieBleduPliku(uint8_t numer, std::string_view plik);
 // Forgets that file (at the start of every run).
 void ZapomnieniePlikuBledu();
 
+// Clears the error with its extended number and text.
+inline void WyczyszczenieBleduIRozszerzenia() {
+  NumerBledu = 0;
+  NumerBleduRozszerzonego = 0;
+  DodatkowyNapisDlaBleduRozszerzonego.Wyczysc();
+}
+
 // Sets the error only when none is set yet.
 inline void UstawienieBleduJesliBrak(uint8_t numer) {
   if (NumerBledu == 0) NumerBledu = numer;

@@ -16,6 +16,8 @@ inline constexpr int32_t ProtokolTervoSTX = 2;
 
 extern int32_t TypTransportuTransmisji;
 extern int32_t TypProtokoluTransmisji;
+// The run speaks TervoSTX (else TervoESC).
+inline bool ProtokolemTervoSTX() { return TypProtokoluTransmisji == ProtokolTervoSTX; }
 extern int32_t TypMultipleksowaniaTransmisji;
 extern uint8_t NrPortu;
 extern int32_t SzybkoscTransmisji;

@@ -44,9 +44,6 @@ constexpr const char* NazwaPlikuNumeruRamki = "FRAMENR.TXT";
 constexpr std::size_t MaksymalnieBajtowJednegoOdbioru = 16384;
 constexpr int MaksymalniePominietychRamek = 64;
 
-// The last wait for an answer ended on the request's own answer (not on a
-// reception error after frames of other requests).
-bool OdebranoOdpowiedzNaZadanie = false;
 
 
 bool ZnakSterujacyRamki(char c) {
@@ -684,6 +681,8 @@ uint8_t ReceiveFrame(TFraMe* cel) {
   return NumerBledu;
 }
 
+bool OdebranoOdpowiedzNaZadanie = false;
+
 bool ReceiveAnswerFrame(const TFraMe& zadanie, TFraMe* odpowiedz) {
   OdebranoOdpowiedzNaZadanie = false;
   for (int pominiete = 0;; ++pominiete) {
@@ -772,6 +771,8 @@ bool DirectionIsOK(const TFraMeString& s) {
 
 bool WykonanoZadanieTervoSTX(TFraMe& zadanie, TFraMe& odpowiedz, const char* mnemonik,
                              std::initializer_list<const TFraMeString*> pola) {
+  // A request that is not sent has no answer.
+  OdebranoOdpowiedzNaZadanie = false;
   if (NumerBledu != 0) return false;
   SetFrameHeaderForNextCommandId(&zadanie);
   TFraMeString lokalny;

@@ -140,6 +140,11 @@ extern uint32_t LicznikRamekOdebranych;
 // code 0.
 bool WykonanoZadanieTervoSTX(TFraMe& zadanie, TFraMe& odpowiedz, const char* mnemonik,
                              std::initializer_list<const TFraMeString*> pola);
+// The last wait for an answer (ReceiveAnswerFrame, within a request above
+// or on its own) ended on the request's own answer, whatever its result
+// code: not on a reception error, nor after frames of other requests.
+// False after a request that was not sent.
+extern bool OdebranoOdpowiedzNaZadanie;
 
 // ---- Look-ups.
 void GetFieldFromSectionByNumber(const TFraMeString& sekcja, uint32_t n, TFraMeString* cel);

@@ -1,4 +1,4 @@
-// The output line of every program.
+// What every family writes to its output file.
 #include "programs/wyjscie.h"
 
 #include "frame/bledy.h"

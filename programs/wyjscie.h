@@ -1,4 +1,4 @@
-// The output line of every program: one data line into the output file.
+// What every family writes to its output file: one data line.
 #pragma once
 
 #include "frame/napis.h"

@@ -286,7 +286,7 @@ void Zamiana10BajtowNaDateIGodzineString(const uint8_t w[10], std::string& data,
 bool OdczytanoZUrzadzeniaDateIGodzineString(std::string& data, std::string& godzina) {
   if (NumerBledu != 0) return false;
   uint8_t w[10] = {};
-  if (TypProtokoluTransmisji == ProtokolTervoSTX) {
+  if (ProtokolemTervoSTX()) {
     static TFraMe zadanie, odpowiedz;
     if (!WykonanoZadanieTervoSTX(zadanie, odpowiedz, "XCR", {})) return false;
     UstawienieBledu(23);

@@ -36,7 +36,7 @@ constexpr Klawisz TablicaKlawiszy[] = {
 // The keyboard speaks TervoESC only.
 bool TervoESC() {
   if (NumerBledu) return false;
-  if (TypProtokoluTransmisji == ProtokolTervoSTX) {
+  if (ProtokolemTervoSTX()) {
     UstawienieBledu(238);
     return false;
   }

@@ -144,7 +144,7 @@ class LiniaZrzutu {
   }
   void Dodaj(std::string_view t, bool liczbowe) {
     Napis p(t);
-    if (liczbowe && TypProtokoluTransmisji == ProtokolTervoSTX && KonwertowacPlikiDlaProtokoluTervoSTX)
+    if (liczbowe && ProtokolemTervoSTX() && KonwertowacPlikiDlaProtokoluTervoSTX)
       KonwertowaniePojedynczegoNapisuMiedzyProtokolamiTransmisji(p, ProtokolTervoSTX, 0xFFFF);
     if (!pierwsze_) linia_.Dolacz(ZnakOddzielajacyDane);
     pierwsze_ = false;

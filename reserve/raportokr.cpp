@@ -97,7 +97,7 @@ std::string T(std::string_view s) { return TekstCP1250(s); }
 // The report speaks TervoESC only (9Ah, 5Bh).
 bool TylkoTervoESC() {
   if (NumerBledu != 0) return false;
-  if (TypProtokoluTransmisji != ProtokolTervoSTX) return true;
+  if (!ProtokolemTervoSTX()) return true;
   UstawienieBledu(238);
   return false;
 }

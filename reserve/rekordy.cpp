@@ -281,7 +281,7 @@ bool UstalonoGraniczneNrRekordowDlaRaportuOkresowego(uint8_t typ, TypDataLubNrRa
                                                      TypNrRekordowDlaRaportuOkresowego& wynik) {
   if (NumerBledu != 0) return false;
   ResetZmiennejTypNrRekordowDlaRaportuOkresowego(wynik);
-  if (TypProtokoluTransmisji == ProtokolTervoSTX) {
+  if (ProtokolemTervoSTX()) {
     UstawienieBledu(238);
     return false;
   }

@@ -33,14 +33,6 @@ constexpr uint8_t BladUniewaznienia = 241;
 
 uint8_t Wynik() { return NumerBledu == 0 ? 1 : 0; }
 
-void WyczyszczenieBledu() {
-  NumerBledu = 0;
-  NumerBleduRozszerzonego = 0;
-  DodatkowyNapisDlaBleduRozszerzonego.Wyczysc();
-}
-
-bool TervoSTX() { return TypProtokoluTransmisji == ProtokolTervoSTX; }
-
 void Log(const char* tekst) { ZapisanieLiniiDoPlikuLogaTestowDF(tekst); }
 
 void LogLicznikow(const char* wzor, uint32_t a, uint32_t b) {
@@ -68,48 +60,29 @@ class Termin {
 
 // ---- TervoSTX exchanges.
 
+// A number of the answer: decimal digits only, empty is 0.
 bool LiczbaBezZnakuLubPusta(std::string_view t, uint32_t* v) {
-  uint64_t w = 0;
-  for (char c : t) {
-    if (c < '0' || c > '9') return false;
-    w = w * 10 + static_cast<uint64_t>(c - '0');
-    if (w > UINT32_MAX) return false;
+  if (t.empty()) {
+    *v = 0;
+    return true;
   }
-  *v = static_cast<uint32_t>(w);
-  return true;
+  return LiczbaDziesietna(t, v);
 }
 
 // Sends the request and receives the answer frame to it.  False when no
-// such frame came (the link's error stands); otherwise the device's result
-// code (field 1; empty is 0) is in *kod, or error 23 when it is not a
-// number.  The link's judgement of the code stands in NumerBledu.
+// such frame came (the link's error stands, 23 when it set none);
+// otherwise the device's result code (field 1; empty is 0) is in *kod, or
+// *kodLiczbowy is false when it is not a number.  The link's judgement of
+// the code stands in NumerBledu.
 bool OdpowiedzNaZadanie(const char* mnemonik, std::initializer_list<const TFraMeString*> pola, uint32_t* kod,
                         bool* kodLiczbowy) {
-  TFraMe& z = TF_RamkaDoPoslania;
-  TFraMe& o = TF_RamkaOdebrana;
-  SetFrameHeaderForNextCommandId(&z);
-  CStringToFrameString(mnemonik, 0, &TFS_Rozkaz);
-  static TFraMeString sekcja;
-  MergeTFraMeStrings(&sekcja, 0, ZnakGS, {&TFS_Rozkaz});
-  for (const TFraMeString* p : pola) ConcatTFraMeStrings(&sekcja, ZnakGS, {p});
-  z.data_section.dsc = 0;
-  z.data_section.UstawTekst(sekcja.Widok());
-  if (NumerBledu) return false;
-  if (SendFrame(z) != 0) return false;
-  // A frame that does not come leaves no answer to judge: the record of
-  // the last frame is marked, so that an earlier answer is never taken.
-  // (The id of a received frame replaces the mark, even an empty one.)
-  constexpr std::string_view Znacznik = "\x01";
-  ResetFrameString(&o.command_id);
-  o.command_id.UstawTekst(Znacznik);
-  o.command_id.value = 0;
-  ReceiveAnswerFrame(z, &o);
-  if (o.command_id.Widok() == Znacznik || o.command_id.value != z.command_id.value) {
-    if (NumerBledu == 0) UstawienieBledu(23);
+  WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, mnemonik, pola);
+  if (!OdebranoOdpowiedzNaZadanie) {
+    UstawienieBleduJesliBrak(23);
     return false;
   }
   TFraMeString pole;
-  GetFieldFromSectionByNumber(o.data_section, 1, &pole);
+  GetFieldFromSectionByNumber(TF_RamkaOdebrana.data_section, 1, &pole);
   *kodLiczbowy = LiczbaBezZnakuLubPusta(pole.Widok(), kod);
   return true;
 }
@@ -119,7 +92,7 @@ bool OdpowiedzNaZadanie(const char* mnemonik, std::initializer_list<const TFraMe
 bool KodOdpowiedzi(const char* mnemonik, std::initializer_list<const TFraMeString*> pola, uint32_t* kod) {
   bool liczbowy = false;
   if (!OdpowiedzNaZadanie(mnemonik, pola, kod, &liczbowy)) return false;
-  WyczyszczenieBledu();
+  WyczyszczenieBleduIRozszerzenia();
   if (!liczbowy) {
     UstawienieBledu(23);
     return false;
@@ -151,7 +124,7 @@ constexpr uint32_t SlowoPrzyjeto = 0;
 constexpr uint32_t SlowoZajeta = 1;
 constexpr uint32_t SlowoSprzedazWDniu = 2;
 void OdmowaStawek(uint32_t) {
-  WyczyszczenieBledu();
+  WyczyszczenieBleduIRozszerzenia();
   UstawienieBledu(BladOdmowy);
 }
 
@@ -434,7 +407,7 @@ uint32_t WylosujLiczbeTypuLong(uint32_t najmniejsza, uint32_t najwieksza) {
 uint8_t AnulowanoKonkretnyBlad(unsigned indeks, int32_t rozszerzony, const char* tekst) {
   if (NumerBledu == WartoscNumeruBledu(indeks) && NumerBleduRozszerzonego == rozszerzony &&
       DodatkowyNapisDlaBleduRozszerzonego.Widok() == std::string_view(tekst ? tekst : ""))
-    WyczyszczenieBledu();
+    WyczyszczenieBleduIRozszerzenia();
   return Wynik();
 }
 
@@ -443,7 +416,7 @@ uint8_t AnulowanoKonkretnyBlad(unsigned indeks, int32_t rozszerzony, const char*
 uint8_t WymuszonoRaportDobowy() {
   if (NumerBledu) return 0;
   Log("Wymuszenie raportu dobowego:");
-  return TervoSTX() ? WymuszonoRaportDobowyProtokolemSTX() : WymuszonoRaportDobowyProtokolemESC();
+  return ProtokolemTervoSTX() ? WymuszonoRaportDobowyProtokolemSTX() : WymuszonoRaportDobowyProtokolemESC();
 }
 
 uint8_t WymuszonoRaportDobowyProtokolemSTX() {
@@ -470,7 +443,7 @@ uint8_t WymuszonoRaportDobowyProtokolemESC() {
 uint8_t CzekaniePrzedRozpoczeciemWydruku(uint8_t poleA, uint8_t raportDozwolony) {
   if (NumerBledu) return 0;
   Log("Czekanie na zakonczenie wydruku:");
-  return TervoSTX() ? CzekaniePrzedRozpoczeciemWydrukuProtokolemSTX(poleA, raportDozwolony)
+  return ProtokolemTervoSTX() ? CzekaniePrzedRozpoczeciemWydrukuProtokolemSTX(poleA, raportDozwolony)
                     : CzekaniePrzedRozpoczeciemWydrukuProtokolemESC(raportDozwolony);
 }
 
@@ -498,7 +471,7 @@ uint8_t CzekaniePrzedRozpoczeciemWydrukuProtokolemSTX(uint8_t poleA, uint8_t rap
     TFraMeString b;
     if (!GetFieldFromSectionByDSC(TF_RamkaOdebrana.data_section, 'B', 1, 1, &b)) return false;
     if (!LiczbaBezZnakuLubPusta(b.Widok(), stan)) return false;
-    WyczyszczenieBledu();
+    WyczyszczenieBleduIRozszerzenia();
     return true;
   }, &poleA);
 }
@@ -546,7 +519,7 @@ uint8_t CzekaniePrzedRozpoczeciemWydrukuProtokolemESC(uint8_t raportDozwolony) {
 uint8_t OtwartoParagon(uint32_t licznik1, uint32_t licznik2) {
   if (NumerBledu) return 0;
   LogLicznikow("Otwarcie paragonu %lu/%lu:", licznik1, licznik2);
-  return TervoSTX() ? OtwartoParagonProtokolemSTX() : OtwartoParagonProtokolemESC();
+  return ProtokolemTervoSTX() ? OtwartoParagonProtokolemSTX() : OtwartoParagonProtokolemESC();
 }
 
 uint8_t OtwartoParagonProtokolemSTX() {
@@ -565,7 +538,7 @@ uint8_t OtwartoFakture(uint32_t licznik1, uint32_t licznik2, Napis& tekst1, cons
                        uint8_t flaga) {
   if (NumerBledu) return 0;
   LogLicznikow("Otwarcie faktury %lu/%lu:", licznik1, licznik2);
-  return TervoSTX() ? OtwartoFaktureProtokolemSTX(tekst1, tekst2, numer, flaga) : OtwartoFaktureProtokolemESC(tekst1);
+  return ProtokolemTervoSTX() ? OtwartoFaktureProtokolemSTX(tekst1, tekst2, numer, flaga) : OtwartoFaktureProtokolemESC(tekst1);
 }
 
 uint8_t OtwartoFaktureProtokolemSTX(const Napis& tekst1, const Napis& tekst2, uint32_t numer, uint8_t flaga) {
@@ -599,7 +572,7 @@ uint8_t ZamknietoParagon(uint32_t licznik1, uint32_t licznik2, uint8_t faktura, 
   std::snprintf(t, sizeof t, "%s %s %lu/%lu:", anulowanie ? "Anulowanie" : "Zamkniecie", faktura ? "faktury" : "paragonu",
                 static_cast<unsigned long>(licznik1), static_cast<unsigned long>(licznik2));
   Log(t);
-  if (!TervoSTX()) return ZamknietoParagonProtokolemESC(anulowanie, kwota);
+  if (!ProtokolemTervoSTX()) return ZamknietoParagonProtokolemESC(anulowanie, kwota);
   TFraMeString pod;
   if (anulowanie)
     Wartosc(&pod, 'B', "");
@@ -648,7 +621,7 @@ uint8_t WydrukowanoPozycje(uint32_t l1, uint32_t l2, uint32_t l3, uint8_t sprzed
   LogLicznikow3("Pozycja sprzedazy %lu/%lu/%lu:", l1, l2, l3);
   uint32_t wartosc = 0;
   if (!WartoscLinii(ilosc, dziesietneIlosci, cena, &wartosc)) return 0;
-  if (TervoSTX())
+  if (ProtokolemTervoSTX())
     WydrukowanoPozycjeProtokolemSTX(sprzedaz, nazwa, litera, cena, dziesietneIlosci, ilosc, wartosc, tekst2, tekst3,
                                     rabat, kwotowy, wartoscRabatu, precyzjaProcentu);
   else
@@ -658,7 +631,7 @@ uint8_t WydrukowanoPozycje(uint32_t l1, uint32_t l2, uint32_t l3, uint8_t sprzed
     DodanieDoSumy(suma, wartosc);
   else
     OdjecieOdSumy(suma, wartosc);
-  if (TervoSTX() && wartoscRabatu != 0) {
+  if (ProtokolemTervoSTX() && wartoscRabatu != 0) {
     uint32_t kwota = wartoscRabatu;
     if (!kwotowy && !ProcentKwoty(wartosc, wartoscRabatu, precyzjaProcentu, &kwota)) return 0;
     if (rabat)
@@ -733,7 +706,7 @@ uint8_t WydrukowanoOpakowanie(uint32_t l1, uint32_t l2, uint32_t l3, uint32_t il
                               uint32_t cena, uint32_t numer, uint8_t rodzaj, uint8_t znak) {
   if (NumerBledu) return 0;
   LogLicznikow3("Opakowanie %lu/%lu/%lu:", l1, l2, l3);
-  return TervoSTX() ? WydrukowanoOpakowanieProtokolemSTX(ilosc, dziesietne, cena, numer, rodzaj, znak)
+  return ProtokolemTervoSTX() ? WydrukowanoOpakowanieProtokolemSTX(ilosc, dziesietne, cena, numer, rodzaj, znak)
                     : WydrukowanoOpakowanieProtokolemESC(ilosc, dziesietne, cena, numer, rodzaj, znak);
 }
 
@@ -773,12 +746,12 @@ uint8_t WydrukowanoOpakowanieProtokolemESC(uint32_t ilosc, uint32_t dziesietne, 
   PoslanieSekwencjiSterujacej(0x17, 0, 10, 1);
   if (!OdebranoPierwszyBajtOdpowiedzi) return Wynik();
   if (PierwszyBajtOdpowiedzi == ACK) {
-    WyczyszczenieBledu();
+    WyczyszczenieBleduIRozszerzenia();
     return 1;
   }
   if (PierwszyBajtOdpowiedzi != NAK) return Wynik();
   // Refused: has the printer voided the receipt, or only the line?
-  WyczyszczenieBledu();
+  WyczyszczenieBleduIRozszerzenia();
   PoslanieSekwencjiSterujacej(0x50, 2, 0, 0);
   if (NumerBledu) return 0;
   const uint8_t status = BajtyOdebrane[1];
@@ -793,7 +766,7 @@ uint8_t RabatNarzutDoPozycji(uint32_t l1, uint32_t l2, uint32_t l3, uint8_t raba
                              char litera, Napis& tekst, uint32_t* suma) {
   if (NumerBledu) return 0;
   LogLicznikow3(rabat ? "Rabat %lu/%lu/%lu:" : "Narzut %lu/%lu/%lu:", l1, l2, l3);
-  if (TervoSTX())
+  if (ProtokolemTervoSTX())
     RabatNarzutDoPozycjiProtokolemSTX(rabat, kwota, storno, litera, tekst);
   else
     RabatNarzutDoPozycjiProtokolemESC(rabat, kwota, storno, litera, tekst);
@@ -856,7 +829,7 @@ uint8_t RabatNarzutPodsuma(uint32_t l1, uint32_t l2, uint32_t l3, uint8_t rabat,
                            uint32_t precyzja, uint8_t storno, char litera, uint32_t* suma) {
   if (NumerBledu) return 0;
   LogLicznikow3(rabat ? "Rabat (podsuma) %lu/%lu/%lu:" : "Narzut (podsuma) %lu/%lu/%lu:", l1, l2, l3);
-  if (TervoSTX())
+  if (ProtokolemTervoSTX())
     RabatNarzutPodsumaProtokolemSTX(rabat, kwotowy, wartosc, precyzja, storno, litera);
   else if (kwotowy)
     RabatNarzutKwotowyPodsumaProtokolemESC(rabat, wartosc, storno);
@@ -938,7 +911,7 @@ uint8_t WprowadzonoStawki(const uint32_t (&stawki)[7]) {
   if (NumerBledu) return 0;
   Moje_delay(1000);
   Log("Wprowadzenie stawek podatkowych:");
-  if (!TervoSTX()) return WprowadzonoStawkiProtokolemESC(stawki);
+  if (!ProtokolemTervoSTX()) return WprowadzonoStawkiProtokolemESC(stawki);
   Napis tekst;
   for (int k = 0; k < 7; ++k) {
     if (k > 0) tekst.Dolacz(ZnakRS);
@@ -1002,7 +975,7 @@ uint8_t WprowadzonoStawkiProtokolemESC(const uint32_t (&stawki)[7]) {
                                                OdmowaStawek};
   return PowtarzanieNaSlowoUrzadzenia(Reguly, [](const void* k, uint32_t* slowo) {
     const uint32_t(&s)[7] = *static_cast<const uint32_t(*)[7]>(k);
-    WyczyszczenieBledu();
+    WyczyszczenieBleduIRozszerzenia();
     Moje_delay(500);
     for (int i = 0; i < 7; ++i) {
       BajtyDoPoslania[1 + 2 * i] = static_cast<uint8_t>(s[i] >> 8);
@@ -1042,7 +1015,7 @@ uint8_t WprowadzonoStawkiProtokolemESC(const uint32_t (&stawki)[7]) {
 
 uint8_t PobranoLicznikiKwotowe(uint32_t typ, uint32_t* suma, uint32_t* wartosci) {
   if (NumerBledu) return 0;
-  if (TervoSTX()) {
+  if (ProtokolemTervoSTX()) {
     if (typ > 9) {
       UstawienieBledu(11);
       return 0;
@@ -1080,7 +1053,7 @@ uint8_t PobranoLicznikiKwotoweProtokolemSTX(const TFraMeString& poleC, uint32_t 
   uint32_t odczytany = 0;
   if (pole.length == 0 || !LiczbaBezZnakuLubPusta(pole.Widok(), &odczytany) || odczytany != typ) {
     // A counter of another type: nothing of it is taken.
-    WyczyszczenieBledu();
+    WyczyszczenieBleduIRozszerzenia();
     return 1;
   }
   TFraMeString d;
@@ -1111,7 +1084,7 @@ uint8_t PobranoLicznikiKwotoweProtokolemSTX(const TFraMeString& poleC, uint32_t 
     }
   }
   // The answer counts once its total has been read.
-  if (jestE) WyczyszczenieBledu();
+  if (jestE) WyczyszczenieBleduIRozszerzenia();
   return Wynik();
 }
 
@@ -1143,7 +1116,7 @@ uint8_t OdczytanoWartoscAnulowanychParagonowProtokolemESC(uint32_t* suma) {
 
 uint8_t PobranoLicznikiIlosciowe(uint32_t typ, uint32_t* ile) {
   if (NumerBledu) return 0;
-  if (TervoSTX()) {
+  if (ProtokolemTervoSTX()) {
     if (typ > 9) {
       UstawienieBledu(11);
       return 0;
@@ -1168,14 +1141,14 @@ uint8_t PobranoLicznikiIloscioweProtokolemSTX(const TFraMeString& poleA, uint32_
   if (!GetFieldFromSectionByDSC(sekcja, 'A', 1, 1, &pole)) return 0;
   uint32_t odczytany = 0;
   if (pole.length == 0 || !LiczbaBezZnakuLubPusta(pole.Widok(), &odczytany) || odczytany != typ) {
-    WyczyszczenieBledu();
+    WyczyszczenieBleduIRozszerzenia();
     return 1;
   }
   if (!GetFieldFromSectionByDSC(sekcja, 'B', 1, 1, &pole)) return 0;
   uint32_t v = 0;
   if (pole.length == 0 || !LiczbaBezZnakuLubPusta(pole.Widok(), &v)) return 0;
   if (ile) *ile = v;
-  WyczyszczenieBledu();
+  WyczyszczenieBleduIRozszerzenia();
   return 1;
 }
 

@@ -6,7 +6,6 @@
 
 #include "frame/napis.h"
 #include "link/tervostx.h"
-#include "programs/wyjscie.h"
 
 // The output file opened again with truncation and its three header lines
 // written into it again: error 8 when it cannot be opened (the file is

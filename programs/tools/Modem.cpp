@@ -14,9 +14,10 @@
 #include "link/parametr.h"
 #include "link/sekwencj.h"
 #include "link/transpro.h"
+#include "programs/petle.h"
 #include "programs/program.h"
-#include "programs/sales/urzadzenie.h"
 #include "programs/tools/narzedzia.h"
+#include "programs/wyjscie.h"
 
 namespace {
 
@@ -66,17 +67,9 @@ void PoslanieUstawienModemu() {
   }
 }
 
-// The first data line's field 1, for the controller programs; false with
-// the error set.
-bool OdczytanoPole1(Napis& pole) {
-  Napis linia;
-  if (!OdczytanoNastepnaLinieDanych(linia, true)) return false;
-  if (!NapisZawieraDana(linia.Widok(), 1, pole)) {
-    UstawienieBledu(11);
-    return false;
-  }
-  return true;
-}
+// The controller programs take field 1 of the first data line.
+constexpr Pole PoleLiczby[] = {Pole::Byte};
+constexpr Pole PoleTekstu[] = {Pole::Tekst};
 
 bool NosnaObecnaDlaKontrolera() {
   if (NumerBledu) return false;
@@ -116,30 +109,29 @@ void Praca_HangUp() {
 
 void Praca_SetRingCount() {
   if (!NosnaObecnaDlaKontrolera()) return;
-  Napis pole;
-  if (!OdczytanoPole1(pole)) return;
-  uint8_t ile = 0;
-  if (!PoprawnaLiczbaTypuByte(pole.Widok(), &ile)) return UstawienieBledu(11);
-  if (ile < 1 || ile > 9) return UstawienieBledu(12);
-  WpisanieIlosciDzwonkowDoKontroleraModemu(ile);
+  PierwszaLiniaDoZapisu({.Pola = PoleLiczby}, [](const Wiersz& w) {
+    const uint32_t ile = w.Liczby[1];
+    if (ile < 1 || ile > 9) return UstawienieBledu(12);
+    WpisanieIlosciDzwonkowDoKontroleraModemu(static_cast<uint8_t>(ile));
+  });
 }
 
 void Praca_SetDialPassword() {
   if (!NosnaObecnaDlaKontrolera()) return;
-  Napis pole;
-  if (!OdczytanoPole1(pole)) return;
-  if (pole.size() != 8) return UstawienieBledu(11);
-  WpisanieHaslaDlaAutoryzacjiDoKontroleraModemu(pole.c_str());
+  PierwszaLiniaDoZapisu({.Pola = PoleTekstu}, [](const Wiersz& w) {
+    Napis haslo;
+    w.PoleTekstowe(1, haslo);
+    if (haslo.size() != 8) return UstawienieBledu(11);
+    WpisanieHaslaDlaAutoryzacjiDoKontroleraModemu(haslo.c_str());
+  });
 }
 
 void Praca_RdDialerBuild() {
   if (!NosnaObecnaDlaKontrolera()) return;
-  Napis wersja(NumerWersjiProgramuKontroleraModemu());
+  // The version is the line's only field, a device text.
+  Napis linia(NumerWersjiProgramuKontroleraModemu());
   if (NumerBledu) return;
-  Napis linia;
-  DolaczPole(linia, wersja.Widok());
-  // DolaczPole puts a TAB first: the version is the line's only field.
-  linia.Ustaw(linia.Widok().substr(1));
+  OczyszczenieTekstuZUrzadzenia(linia);
   ZapisanoLinieWyjscia(linia);
 }
 

@@ -12,8 +12,9 @@
 #include "frame/sysproc.h"
 #include "link/parametr.h"
 #include "link/sysseria.h"
+#include "programs/petle.h"
 #include "programs/program.h"
-#include "programs/tools/narzedzia.h"
+#include "programs/wyjscie.h"
 
 namespace {
 
@@ -50,50 +51,54 @@ uint64_t WyslanoPlik(int fd, std::string_view nazwa) {
   }
 }
 
+// One input line: the file it names sent with its settings, then its
+// output line (written also after a failure, with the count of bytes that
+// went out before it).
+void PoslanieLinii(const Wiersz& w) {
+  Napis nazwa, pole;
+  uint8_t cts = 1, parzystosc = 2;
+  if (!w.PoleTekstowe(1, nazwa)) return UstawienieBledu(11);
+  if (NapisZawieraDana(w.Linia.Widok(), 2, pole) && !PoprawnaLiczbaTypuBoolean(pole.Widok(), &cts))
+    return UstawienieBledu(11);
+  if (NapisZawieraDana(w.Linia.Widok(), 3, pole) && !PoprawnyNapisOpisujacyParzystosc(pole.Widok(), &parzystosc))
+    return UstawienieBledu(11);
+  Plik plik;
+  plik.fd = Moje_fopen(nazwa.c_str(), TrybOdczyt);
+  if (plik.fd == -1) return UstawienieBleduPliku(6, nazwa.Widok());
+
+  KontrolowacStanLiniiCTS = cts;
+  ParzystoscTransmisji = parzystosc;
+  OdinicjujPortSzeregowy();
+  InicjujKompletniePortSzeregowy();
+  if (NumerBledu == 0 && !ZainicjowanoPortSzeregowy) UstawienieBledu(62);
+  if (NumerBledu) return;
+
+  // After a read failure, as after a time-out, the line tells how many
+  // bytes went out before the run ends.
+  const uint64_t wyslane = WyslanoPlik(plik.fd, nazwa.Widok());
+  // The last bytes leave the line before it is cleared and opened again
+  // (or closed after a read failure).
+  if (NumerBledu == 0 || NumerBledu == 6) {
+    OczekiwanieNaOproznienieNadajnikaPortuSzeregowego();
+    if (BylTimeout) UstawienieBleduJesliBrak(20);
+  }
+  char liczby[64];
+  std::snprintf(liczby, sizeof liczby, "\t%u\t%c\t%llu", static_cast<unsigned>(cts ? 1 : 0),
+                LiteryParzystosci[parzystosc < 5 ? parzystosc : 0], static_cast<unsigned long long>(wyslane));
+  Napis wynik(nazwa);
+  wynik.Dolacz(liczby);
+  // The line is written whatever the sending left; a write failure is 17.
+  const uint8_t blad = NumerBledu;
+  NumerBledu = 0;
+  if (!ZapisanoLinieWyjscia(wynik)) return;
+  if (blad) UstawienieBledu(blad);
+}
+
 }  // namespace
 
 void Praca_PushFiles() {
   if (NumerBledu) return;
   // A device server has no serial port of ours to copy bytes to.
   if (TypTransportuTransmisji == TransportTCPIP) return UstawienieBledu(16);
-  Napis linia;
-  bool zadnej = true;
-  while (OdczytanoNastepnaLinieDanych(linia, zadnej)) {
-    zadnej = false;
-    Napis nazwa, pole;
-    uint8_t cts = 1, parzystosc = 2;
-    if (!NapisZawieraDana(linia.Widok(), 1, nazwa)) return UstawienieBledu(11);
-    if (NapisZawieraDana(linia.Widok(), 2, pole) && !PoprawnaLiczbaTypuBoolean(pole.Widok(), &cts))
-      return UstawienieBledu(11);
-    if (NapisZawieraDana(linia.Widok(), 3, pole) && !PoprawnyNapisOpisujacyParzystosc(pole.Widok(), &parzystosc))
-      return UstawienieBledu(11);
-    Plik plik;
-    plik.fd = Moje_fopen(nazwa.c_str(), TrybOdczyt);
-    if (plik.fd == -1) return UstawienieBleduPliku(6, nazwa.Widok());
-
-    KontrolowacStanLiniiCTS = cts;
-    ParzystoscTransmisji = parzystosc;
-    OdinicjujPortSzeregowy();
-    InicjujKompletniePortSzeregowy();
-    if (NumerBledu == 0 && !ZainicjowanoPortSzeregowy) UstawienieBledu(62);
-    if (NumerBledu) return;
-
-    // After a read failure, as after a time-out, the line tells how many
-    // bytes went out before the run ends.
-    const uint64_t wyslane = WyslanoPlik(plik.fd, nazwa.Widok());
-    // The last bytes leave the line before it is cleared and opened again
-    // (or closed after a read failure).
-    if (NumerBledu == 0 || NumerBledu == 6) {
-      OczekiwanieNaOproznienieNadajnikaPortuSzeregowego();
-      if (BylTimeout) UstawienieBleduJesliBrak(20);
-    }
-    char liczby[64];
-    std::snprintf(liczby, sizeof liczby, "\t%u\t%c\t%llu", static_cast<unsigned>(cts ? 1 : 0),
-                  LiteryParzystosci[parzystosc < 5 ? parzystosc : 0], static_cast<unsigned long long>(wyslane));
-    Napis wynik(nazwa);
-    wynik.Dolacz(liczby);
-    const uint8_t blad = NumerBledu;
-    if (!ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, wynik.c_str())) return UstawienieBledu(17);
-    if (blad) return UstawienieBledu(blad);
-  }
+  PetlaPoLiniach({}, PoslanieLinii);
 }

@@ -10,9 +10,10 @@
 #include "link/parametr.h"
 #include "link/sysseria.h"
 #include "link/tervostx.h"
+#include "programs/petle.h"
 #include "programs/program.h"
 #include "programs/tools/maski.h"
-#include "programs/tools/narzedzia.h"
+#include "programs/wyjscie.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ void OdebranieOdpowiedzi(std::string_view mnemonikZadania) {
     ostatni = numer;
     Napis linia;
     SekcjaDoLinii(TF_RamkaOdebrana.data_section, linia);
-    if (!ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, linia.c_str())) return UstawienieBledu(17);
+    if (!ZapisanoLinieWyjscia(linia)) return;
     if (tajna) OznaczenieTajnejSekcji(static_cast<uint32_t>(DaneKompletneDoRaportu.Wyjscie.LinieDanych), mnemonikZadania);
     if (numer == TF_RamkaOdebrana.max_frame_no.value) return;
   }
@@ -73,16 +74,13 @@ void PushFrames(int32_t parzystosc) {
   ParzystoscTransmisji = parzystosc;
   InicjujKompletniePortSzeregowy();
   if (NumerBledu == 0 && !ZainicjowanoPortSzeregowy) UstawienieBledu(62);
-  Napis linia;
-  bool zadnej = true;
-  while (NumerBledu == 0 && OdczytanoNastepnaLinieDanych(linia, zadnej)) {
-    zadnej = false;
+  PetlaPoLiniach({}, [](const Wiersz& w) {
     SetFrameHeaderForNextCommandId(&TF_RamkaDoPoslania);
-    if (!LiniaDoSekcji(linia, TF_RamkaDoPoslania.data_section)) return UstawienieBledu(11);
+    if (!LiniaDoSekcji(w.Linia, TF_RamkaDoPoslania.data_section)) return UstawienieBledu(11);
     if (SendFrame(TF_RamkaDoPoslania)) return;
     const Napis mnemonik(MnemonikZadania(TF_RamkaDoPoslania.data_section.Widok()));
     OdebranieOdpowiedzi(mnemonik.Widok());
-  }
+  });
 }
 
 }  // namespace

@@ -11,8 +11,10 @@
 #include "frame/sysproc.h"
 #include "frame/xorpro.h"
 #include "link/sekwencj.h"
+#include "programs/petle.h"
 #include "programs/program.h"
 #include "programs/tools/narzedzia.h"
+#include "programs/wyjscie.h"
 
 namespace {
 
@@ -73,43 +75,46 @@ void DolaczenieBajtowOdebranych(Napis& wynik, const Napis& linia, const Sekwencj
   }
 }
 
+// One input line: the sequence sent, then its output line, the error
+// number first (0 when it went through).  A faulty line or a failed
+// exchange still has its line; then the run ends with its error.
+void PoslanieLinii(const Wiersz& w) {
+  const Napis& linia = w.Linia;
+  std::memset(BajtyDoPoslania, 0, sizeof BajtyDoPoslania);
+  std::memset(BajtyOdebrane, 0, sizeof BajtyOdebrane);
+  Sekwencja s;
+  if (!OdczytanoSekwencje(linia, s)) {
+    UstawienieBledu(11);
+  } else {
+    PoslanieSekwencjiSterujacej(s.Kod, s.Potwierdzenie, s.Dane, s.Odpowiedz);
+  }
+  Napis wynik;
+  if (NumerBledu == 0) {
+    wynik = "0";
+    Napis pole;
+    for (uint32_t k = 1; k <= 4; ++k) {
+      NapisZawieraDanaLubPustyString(linia.Widok(), k, pole);
+      wynik.Dolacz(ZnakOddzielajacyDane);
+      wynik.Dolacz(pole.Widok());
+    }
+    DolaczenieBajtowOdebranych(wynik, linia, s);
+  } else {
+    char numer[8];
+    std::snprintf(numer, sizeof numer, "%u", static_cast<unsigned>(NumerBledu));
+    wynik = numer;
+    wynik.Dolacz(ZnakOddzielajacyDane);
+    wynik.Dolacz(linia.Widok());
+  }
+  const uint8_t blad = NumerBledu;
+  NumerBledu = 0;
+  if (!ZapisanoLinieWyjscia(wynik)) return;
+  if (blad) UstawienieBledu(blad);
+}
+
 }  // namespace
 
 void Praca_SendSequences() {
   if (NumerBledu) return;
   RetransmitowacSekwencjeSterujaca = 0;
-  Napis linia;
-  bool zadnej = true;
-  while (OdczytanoNastepnaLinieDanych(linia, zadnej)) {
-    zadnej = false;
-    std::memset(BajtyDoPoslania, 0, sizeof BajtyDoPoslania);
-    std::memset(BajtyOdebrane, 0, sizeof BajtyOdebrane);
-    Sekwencja s;
-    if (!OdczytanoSekwencje(linia, s)) {
-      UstawienieBledu(11);
-    } else {
-      PoslanieSekwencjiSterujacej(s.Kod, s.Potwierdzenie, s.Dane, s.Odpowiedz);
-    }
-    Napis wynik;
-    if (NumerBledu == 0) {
-      wynik = "0";
-      Napis pole;
-      for (uint32_t k = 1; k <= 4; ++k) {
-        NapisZawieraDanaLubPustyString(linia.Widok(), k, pole);
-        wynik.Dolacz(ZnakOddzielajacyDane);
-        wynik.Dolacz(pole.Widok());
-      }
-      DolaczenieBajtowOdebranych(wynik, linia, s);
-    } else {
-      char numer[8];
-      std::snprintf(numer, sizeof numer, "%u", static_cast<unsigned>(NumerBledu));
-      wynik = numer;
-      wynik.Dolacz(ZnakOddzielajacyDane);
-      wynik.Dolacz(linia.Widok());
-    }
-    const uint8_t blad = NumerBledu;
-    NumerBledu = 0;
-    if (!ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, wynik.c_str())) return UstawienieBledu(17);
-    if (blad) return UstawienieBledu(blad);
-  }
+  PetlaPoLiniach({}, PoslanieLinii);
 }

@@ -2,19 +2,10 @@
 #include "programs/tools/narzedzia.h"
 
 #include "frame/bledy.h"
-#include "frame/linie.h"
 #include "frame/sysproc.h"
 #include "link/modster.h"
 #include "link/parametr.h"
 #include "link/sekwencj.h"
-
-bool OdczytanoNastepnaLinieDanych(Napis& linia, bool zadnej) {
-  uint8_t zlyFormat = 0;
-  if (OdczytanoZPlikuLinieDanych(PlikWejsciowy, linia, &zlyFormat)) return true;
-  if (zlyFormat) UstawienieBleduJesliBrak(11);
-  else if (zadnej) UstawienieBleduJesliBrak(10);
-  return false;
-}
 
 void OczekiwanieNaStanNosnej(bool obecna) {
   if (NumerBledu) return;

@@ -74,6 +74,25 @@ inline int Wymiany(const tervo::harness::Simulator& d, const std::string& kod) {
   return n;
 }
 
+// The byte the program sent first after each TervoESC request with this
+// code, once the register had acknowledged it: the number it asked for
+// ("> 1B 76", "< 06", "> FF" is FFh), in the order sent.
+inline std::vector<int> NumeryZadan(const tervo::harness::Simulator& d, const std::string& kod) {
+  std::vector<std::string> linie;
+  const std::string t = d.Exchanges();
+  for (std::size_t p = 0, k; p < t.size(); p = k + 1) {
+    k = t.find('\n', p);
+    if (k == std::string::npos) k = t.size();
+    linie.push_back(t.substr(p, k - p));
+  }
+  std::vector<int> w;
+  for (std::size_t i = 0; i + 2 < linie.size(); ++i)
+    if (linie[i] == "> 1B " + kod && linie[i + 1] == "< 06" && linie[i + 2].size() >= 4 &&
+        linie[i + 2].compare(0, 2, "> ") == 0)
+      w.push_back(std::stoi(linie[i + 2].substr(2, 2), nullptr, 16));
+  return w;
+}
+
 // Every byte the program sent, as text.
 inline std::string OdPc(const tervo::harness::Simulator& d) {
   auto b = d.BytesFromPc();

@@ -458,6 +458,22 @@ TEST(Kasjerzy, WszystkieNumeryZajete) {
   }
 }
 
+// A register that never ends its list of sellers: the walk stops by itself
+// after seller 255, whose number is the byte FFh, and asks no number twice.
+TEST(Sprzedawcy, OdczytKonczySiePoSprzedawcy255) {
+  Shop s;
+  auto& d = PrzezTCP(s, KasaESC("seller_max 300\n[sellers]\n1 PIERWSZY\n255 OSTATNI\n"));
+  ASSERT_EQ(Uruchom(s, "RdSellerNames").status, 0) << s.Report();
+  const auto linie = Wyjscie(s);
+  ASSERT_EQ(linie.size(), 255u);
+  EXPECT_EQ(linie.front(), "01\t" + Pola(19, "PIERWSZY"));
+  EXPECT_EQ(linie.back(), "255\t" + Pola(19, "OSTATNI"));
+  d.Stop();
+  std::vector<int> numery(255);
+  for (int n = 1; n <= 255; ++n) numery[static_cast<std::size_t>(n - 1)] = n;
+  EXPECT_EQ(sales_shop::NumeryZadan(d, "76"), numery);
+}
+
 // ---- Passwords and device texts ----------------------------------------------------------
 
 // The bytes of a text as the transmission log writes them ("x48|x41").

@@ -146,6 +146,24 @@ TEST(KasjerzyRejestru, ListaESCZLukamiIKoniecZakresu) {
   }
 }
 
+// Both TervoESC readers ask every number once, in order, passing over the
+// numbers without a cashier (204) at the start, in the middle and before the
+// last, up to the first beyond the range (203).
+TEST(KasjerzyRejestru, ListaESCPytaKazdyNumerRaz) {
+  for (const char* program : {"RdCashiers", "RdCashierRights"}) {
+    SCOPED_TRACE(program);
+    Shop s;
+    auto& d = PrzezTCP(s, KasaESC("cashier_max 6\n[cashiers]\n" + Kasjer(2, Pola(19, "DRUGI"), "2222", 0x08) +
+                                  Kasjer(6, Pola(19, "SZOSTY"), "6666", 0x10)));
+    ASSERT_EQ(Uruchom(s, program).status, 0) << s.Report();
+    std::vector<std::string> numery;
+    for (const auto& l : Wyjscie(s)) numery.push_back(l.substr(0, l.find('\t')));
+    EXPECT_EQ(numery, (std::vector<std::string>{"02", "06"}));
+    d.Stop();
+    EXPECT_EQ(sales_shop::NumeryZadan(d, "B0"), (std::vector<int>{1, 2, 3, 4, 5, 6, 7})) << d.Exchanges();
+  }
+}
+
 TEST(KasjerzyRejestru, OdczytDoZapisuZostawiaFlagi) {
   struct Przypadek {
     Profil Kasa;

@@ -394,6 +394,36 @@ TEST(Waluty, KoniecTablicyBezZawijaniaIndeksu) {
   }
 }
 
+// Outside 89h mode currency n is asked as the byte 2n: the read walk asks
+// 2, 4, ... FEh once each and ends after currency 127, whose line is the
+// last, on the two- and the three-letter register alike.
+TEST(Waluty, OdczytPoza89hKonczySiePoWalucie127) {
+  const struct {
+    const char* Kod;
+    std::string Kasa;
+    const char* Ostatnia;
+  } przypadki[] = {
+      {"62", Kasa62h("currency_count 255\n[currencies]\n127 rate=127 dec=0 name=OST\n"), "127\t127\tOST"},
+      {"92", Kasa92h("currency_count 255\n[currencies]\n127 rate=127 dec=0 name=OS\n"), "127\t127\tOS"},
+  };
+  for (const auto& p : przypadki) {
+    SCOPED_TRACE(p.Kod);
+    Shop s;
+    auto& d = Podlacz(s, p.Kasa, true);
+    ASSERT_EQ(Uruchom(s, "RdCurrencies").status, 0) << s.Report();
+    const auto linie = Wyjscie(s);
+    ASSERT_EQ(linie.size(), 127u);
+    EXPECT_EQ(linie.back(), p.Ostatnia);
+    d.Stop();
+    std::vector<int> odczyty;
+    for (int n = 1; n <= 127; ++n) odczyty.push_back(2 * n);
+    auto numery = sales_shop::NumeryZadan(d, p.Kod);
+    // 92h [4], the question whether the register numbers its currencies, comes first.
+    if (!numery.empty() && std::string(p.Kod) == "92") numery.erase(numery.begin());
+    EXPECT_EQ(numery, odczyty) << d.Exchanges().substr(0, 400);
+  }
+}
+
 TEST(Waluty, STXOdpowiedzZlaIKoniecTablicy) {
   {
     Shop s;

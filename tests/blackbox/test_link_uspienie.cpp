@@ -129,15 +129,19 @@ TEST(LinkUspienie, CyklSprzedazyNaMultiplekserzeWybieraKanalPoWznowieniu) {
 // cycle is suspended the other program's connection is taken.
 TEST(LinkUspienie, CyklSprzedazyPrzezTCPOddajePolaczenie) {
   Shop s;
+  const auto wyslano = s.Dir() / "suspend-sent";
   auto& dev = s.Attach("1", "COM1:9600:MUX6:1",
                        {.fixtureText = sales_shop::RejestrESC(100, 1, "seq.92.ack yes\n") +
                                        sales_shop::Rekordy("sales", 2, 7) + sales_shop::Rekordy("returns", 1, 5),
+                        .script = "esc=A2/1 hold " + wyslano.string() + "\n",
                         .queueId = s.Server().Id()},
                        2, "Kasa", "127.0.0.1:1:127.0.0.1:{port}:ABCDEFGH:2:1");
   // Over TCP the device does not know the program's process: the server
   // suspends it when its first step (RdSales) reports itself available; the
-  // cycle's connection is made and kept open by then.
-  s.Server().On('A', "s", 2);
+  // cycle's connection is made and kept open by then.  The device holds its
+  // answer to the step's first sales read until the suspend is in the
+  // program's queue, so the suspension always meets the step.
+  s.Server().On('A', "s", 2, wyslano);
   // The other program reaches the same device as register 3.
   const std::string linia = s.KonfigText();
   const std::size_t tab = linia.find('\t');
@@ -153,35 +157,41 @@ TEST(LinkUspienie, CyklSprzedazyPrzezTCPOddajePolaczenie) {
   EXPECT_EQ(sales_shop::Dane(s.Read("P.TXT")), (std::vector<std::string>{"0007\t1\t700", "0008\t1\t800"}));
   // The cycle's connection, the other program's, the cycle's after the resume.
   EXPECT_EQ(LiczbaNotatek(dev, "connection accepted"), 3) << dev.TranscriptText();
+  EXPECT_TRUE(dev.HasNote("answer held until")) << dev.TranscriptText();
 }
 
 // The controller behind TCP/IP is told the line parameters (control code 9)
 // before the first sequence after each opening, the resume's too.  The
 // server suspends the program when it reports itself available (its
-// connection is made by then) and resumes it at once.
+// connection is made by then) and resumes it at once.  The device holds its
+// answer to the first sequence until the suspend is in the program's queue,
+// so the suspension meets the program before its second sequence at the
+// latest, however slowly the server's side runs.
 TEST(LinkUspienie, ParametryKontroleraPoWznowieniuPrzezTCP) {
   Shop s;
+  const auto wyslano = s.Dir() / "suspend-sent";
   auto& dev = s.Attach("1", "COM1:9600:MUX5:1",
                        {.fixtureText = "[profile]\nprotocols esc\ntype 116\nseq.92.ack yes\n",
+                        .script = "esc=92/1 hold " + wyslano.string() + "\n",
                         .tcp = true,
                         .controller = true},
                        2, "Kasa", "127.0.0.1:1:127.0.0.1:{port}:TERVO123:2:1");
   s.WriteServerConfig("SERWER.CFG", {});
-  s.Server().On('A', "s");
+  s.Server().On('A', "s", 1, wyslano);
   s.Server().On('S', "r");
   RunResult r = Sekwencje(s, std::vector<std::string>(3, "92\t1\t0\t0"), "plain", "1", "WE.TXT;WY.TXT;SERWER.CFG");
   dev.Stop();
   ASSERT_EQ(r.status, 0) << s.Report() << dev.TranscriptText();
   EXPECT_EQ(DaneWyjscia(s).size(), 3u);
   EXPECT_EQ(s.Server().Codes(), "ASR");
+  EXPECT_TRUE(dev.HasNote("answer held until")) << dev.TranscriptText();
   std::vector<std::string> przebieg;
   for (const auto& n : dev.Notes()) {
     if (n == "connection accepted") przebieg.push_back("connection");
     if (n.rfind("exchange ", 0) == 0) przebieg.push_back(n.substr(n.find(' ', 9) + 1, 6));
   }
-  // Wherever the suspension meets the program (the server's command is on
-  // its way while the work starts), no sequence goes out on a connection
-  // before code 9 has.
+  // Wherever the suspension meets the program (before its first sequence or
+  // after it), no sequence goes out on a connection before code 9 has.
   EXPECT_EQ(std::count(przebieg.begin(), przebieg.end(), "connection"), 2) << dev.TranscriptText();
   EXPECT_EQ(std::count(przebieg.begin(), przebieg.end(), "esc 92"), 3) << dev.TranscriptText();
   bool parametry = false;

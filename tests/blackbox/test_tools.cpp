@@ -4,6 +4,7 @@
 // a shop runs them against simulated devices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -294,6 +295,36 @@ TEST(PushFrames, BledyWOdpowiedzi) {
     if (p.blad == 11) {
       EXPECT_TRUE(dev.BytesFromPc().empty());
     }
+  }
+}
+
+// A frame whose number is not above the last one's (the same, or lower)
+// ends the run with 23 before it is written: the frames before it stay in
+// the output, and the next line's request is never sent.
+TEST(PushFrames, NumerRamkiNiePowyzejPoprzedniegoKonczyPrzedNastepnaLinia) {
+  const struct {
+    const char* nazwa;
+    const char* numer;  // the number frame 3 of 4 carries
+  } przypadki[] = {{"the same as frame 2's", "2"}, {"below frame 2's", "1"}};
+  for (const auto& p : przypadki) {
+    SCOPED_TRACE(p.nazwa);
+    Shop s;
+    auto& dev = s.Attach("1", "COM1:9600:STX0:0",
+                         {.fixtureText = std::string("[profile]\nprotocols stx\ntype 200\n"
+                                                     "stx.YYR.frames 4\nstx.YYR.frame.1 0\\x1DA\n"
+                                                     "stx.YYR.frame.2 0\\x1DB\nstx.YYR.frame.3 0\\x1DC\n"
+                                                     "stx.YYR.frame_no.3 ") +
+                                         p.numer + "\n"},
+                         1);
+    RunResult r = Uruchom(s, "PushFramesOdd", {"YYR\tD", "YNR"});
+    dev.Stop();
+    EXPECT_EQ(r.status, 23) << s.Report();
+    EXPECT_EQ(DaneWyjscia(s), (std::vector<std::string>{"0\tA", "0\tB"}));
+    const auto od = dev.BytesFromPc();
+    const std::string wyslane(od.begin(), od.end());
+    EXPECT_EQ(std::count(wyslane.begin(), wyslane.end(), '\x02'), 1) << dev.Exchanges();
+    EXPECT_NE(wyslane.find("YYR\x1D" "D"), std::string::npos) << dev.Exchanges();
+    EXPECT_EQ(wyslane.find("YNR"), std::string::npos) << dev.Exchanges();
   }
 }
 

@@ -125,6 +125,25 @@ TEST(RdAllGoodsTotalsSTX, OdpowiedziKtoreKoncaBiegZBledem23) {
   }
 }
 
+// A next PLU equal to or below the one asked ends the walk with 23 at once:
+// the line of the PLU asked is written, and no request follows the "ADR".
+TEST(RdAllGoodsTotalsSTX, NastepnyPLUNiePowyzejPytanegoNiczegoNiePonawia) {
+  for (const char* q : {"Q5", "Q3", "Q1"}) {
+    SCOPED_TRACE(q);
+    Shop s;
+    auto& u = Podlacz(s, RejestrSTX() + Towary({1, 5, 9}) + "[totals]\n1 1 0 100\n5 2 0 200\n9 3 0 300\n",
+                      Lacze::Tcp, std::string("stx=ADR/2 refuse 0 A5 ") + q + "\n");
+    RunResult r = Uruchom(s, "RdAllGoodsTotals");
+    EXPECT_EQ(r.status, 23) << s.Report();
+    EXPECT_EQ(LinieWyjscia(s), (std::vector<std::string>{"1\t1\t100", "5\t2\t200"}));
+    u.Stop();
+    std::vector<std::string> z;
+    for (const auto& t : Zadania(u))
+      if (t.rfind("SCR", 0) == 0 || t.rfind("ADR", 0) == 0) z.push_back(t);
+    EXPECT_EQ(z, (std::vector<std::string>{"SCR\x1D" "B1", "ADR\x1D" "A1\x1DQ", "SCR\x1D" "B5", "ADR\x1D" "A5\x1DQ"}));
+  }
+}
+
 // Against the goods writer: the walk visits exactly the PLUs written, and
 // the counters give the highest PLU and the free slots.
 TEST(RdAllGoodsTotalsSTX, PoZapisieTowarowWizytujeDokladnieZapisane) {

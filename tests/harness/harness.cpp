@@ -549,7 +549,12 @@ void ServerPeer::Loop() {
       usleep(1000);
       continue;
     }
-    std::vector<std::pair<int, std::string>> toSend;
+    struct ToSend {
+      int pid;
+      std::string commands;
+      fs::path then;
+    };
+    std::vector<ToSend> toSend;
     {
       std::lock_guard<std::mutex> lock(mu_);
       messages_.push_back({m.pid, m.code, m.value});
@@ -559,12 +564,14 @@ void ServerPeer::Loop() {
       for (auto& r : rules_) {
         if (!r.done && r.code == m.code && r.nth == seen) {
           r.done = true;
-          toSend.emplace_back(m.pid, r.commands);
+          toSend.push_back({m.pid, r.commands, r.then});
         }
       }
     }
-    for (const auto& [pid, cmds] : toSend)
-      for (char c : cmds) Send(pid, c);
+    for (const auto& x : toSend) {
+      for (char c : x.commands) Send(x.pid, c);
+      if (!x.then.empty()) std::ofstream(x.then).put('\n');
+    }
   }
 }
 
@@ -587,9 +594,9 @@ bool ServerPeer::Send(int pid, char code) const {
   return msgsnd(id_, &m, 12, IPC_NOWAIT) == 0;
 }
 
-void ServerPeer::On(char code, const std::string& commands, int nth) {
+void ServerPeer::On(char code, const std::string& commands, int nth, const fs::path& then) {
   std::lock_guard<std::mutex> lock(mu_);
-  rules_.push_back({code, nth, commands});
+  rules_.push_back({code, nth, commands, then});
 }
 
 bool ServerPeer::WaitFor(char code, int count, int timeoutMs) const {

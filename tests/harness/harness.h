@@ -172,8 +172,10 @@ class ServerPeer {
   // Sends a server command ('a', 'b', 'c', 'l', 'o', 'r', 's' or any byte).
   bool Send(int pid, char code) const;
   // When the nth message with this code has arrived, sends the commands to
-  // its sender, in order.
-  void On(char code, const std::string& commands, int nth = 1);
+  // its sender, in order; then creates the file `then` (when given), which a
+  // device's "hold" fault waits for: the device answers once the commands
+  // are in the program's queue.
+  void On(char code, const std::string& commands, int nth = 1, const fs::path& then = {});
   // Waits until count messages with this code have arrived.
   bool WaitFor(char code, int count = 1, int timeoutMs = kRunTimeoutMs) const;
 
@@ -193,6 +195,7 @@ class ServerPeer {
     char code;
     int nth;
     std::string commands;
+    fs::path then;
     bool done = false;
   };
   int id_ = -1;

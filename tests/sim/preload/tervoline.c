@@ -100,6 +100,50 @@ static void set_out(struct tsim_line_shm* l, uint32_t out) {
   __atomic_store_n(&e->seq, seq, __ATOMIC_RELEASE);
 }
 
+/* A line whose device drops CTS after so many bytes: the program's next
+ * look at the lines waits (a while at most) until the simulator has taken
+ * every byte written, so that the bytes sent before the drop are exactly
+ * those the device took, however the two processes are scheduled. */
+static int any_cts_follows_bytes(void) {
+  map_lines();
+  for (int i = 0; i < line_count; ++i)
+    if (__atomic_load_n(&lines[i]->cts_follows_bytes, __ATOMIC_ACQUIRE)) return 1;
+  return 0;
+}
+
+static void wait_until_taken(struct tsim_line_shm* l) {
+  if (!__atomic_load_n(&l->cts_follows_bytes, __ATOMIC_ACQUIRE)) return;
+  const struct timespec nap = {0, 200000};
+  for (int i = 0; i < 10000; ++i) { /* 2 s at the most */
+    if ((int32_t)(__atomic_load_n(&l->dev_taken, __ATOMIC_ACQUIRE) -
+                  __atomic_load_n(&l->pc_written, __ATOMIC_ACQUIRE)) >= 0)
+      return;
+    nanosleep(&nap, NULL);
+  }
+}
+
+typedef ssize_t (*write_fn)(int, const void*, size_t);
+static write_fn real_write;
+
+ssize_t write(int fd, const void* buf, size_t n) {
+  pthread_once(&once, init);
+  if (!real_write) *(void**)(&real_write) = dlsym(RTLD_NEXT, "write");
+  if (!real_write) {
+    errno = ENOSYS;
+    return -1;
+  }
+  ssize_t r = real_write(fd, buf, n);
+  if (r > 0) {
+    int saved = errno;
+    if (any_cts_follows_bytes()) {
+      struct tsim_line_shm* l = line_of(fd);
+      if (l) __atomic_add_fetch(&l->pc_written, (uint32_t)r, __ATOMIC_ACQ_REL);
+    }
+    errno = saved;
+  }
+  return r;
+}
+
 int ioctl(int fd, unsigned long request, ...) {
   va_list ap;
   va_start(ap, request);
@@ -118,6 +162,7 @@ int ioctl(int fd, unsigned long request, ...) {
       switch (request) {
         case TIOCMGET:
           __atomic_store_n(&l->program_pid, (int32_t)getpid(), __ATOMIC_RELEASE);
+          wait_until_taken(l);
           *bits = (int)(out | (__atomic_load_n(&l->in_lines, __ATOMIC_ACQUIRE) &
                                (uint32_t)(TIOCM_CTS | TIOCM_DSR | TIOCM_CD | TIOCM_RI)));
           return 0;

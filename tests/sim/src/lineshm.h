@@ -34,4 +34,12 @@ struct tsim_line_shm {
   uint32_t term_sets;  /* number of tcsetattr calls the seam has seen */
   struct tsim_line_event events[TSIM_LINE_EVENTS]; /* ring, index changes % N */
   struct tsim_term_event term_events[TSIM_TERM_EVENTS]; /* ring of the settings, index term_sets % N */
+  /* A device whose flow control follows the bytes it takes (it drops CTS
+   * once it has taken so many): with cts_follows_bytes set by the simulator,
+   * the seam answers the program's TIOCMGET only once the simulator has taken
+   * every byte the program wrote to the line, as a real line's state shows
+   * the device's answer to the bytes already on the wire. */
+  uint32_t cts_follows_bytes;
+  uint32_t pc_written; /* written by the seam: bytes the program wrote to the line */
+  uint32_t dev_taken;  /* written by the simulator: bytes it has taken */
 };

@@ -17,9 +17,10 @@ struct ActionDef {
   std::string_view name;
   int minArgs;
 };
-constexpr std::array<ActionDef, 25> kActions{{
+constexpr std::array<ActionDef, 26> kActions{{
     {"silent", 0},       // no answer at all
     {"late", 1},         // answer after MS milliseconds
+    {"hold", 1},         // answer once the file PATH exists (the test's event)
     {"drop", 1},         // leave out answer byte K (1-based, over the whole answer)
     {"corrupt", 1},      // XOR answer byte K with X (default FFh)
     {"garbage", 1},      // send these bytes (hex) before the answer

@@ -211,6 +211,7 @@ bool Session::OpenPty(std::string& error) {
     std::uint32_t in = TIOCM_CTS | TIOCM_DSR | (o_.modem ? 0u : static_cast<std::uint32_t>(TIOCM_CD));
     if (auto v = fx_.Find("lines_in")) in = static_cast<std::uint32_t>(ParseNumber(*v).value_or(in));
     SetInLines(in);
+    if (fx_.Int("sink_cts_drop", 0) > 0) __atomic_store_n(&shm_->cts_follows_bytes, 1u, __ATOMIC_RELEASE);
     __atomic_store_n(&shm_->magic, TSIM_LINE_MAGIC, __ATOMIC_RELEASE);
   }
   return true;
@@ -265,6 +266,8 @@ void Session::Sink(std::uint8_t) {
     SetInLines(InLines() & ~static_cast<std::uint32_t>(TIOCM_CTS));
     log_.Note("sink: CTS dropped after " + std::to_string(sunk_) + " bytes");
   }
+  // The byte is taken once the line shows what it did to CTS.
+  if (shm_) __atomic_add_fetch(&shm_->dev_taken, 1u, __ATOMIC_ACQ_REL);
 }
 
 void Session::SetInLines(std::uint32_t bits) {
@@ -414,6 +417,23 @@ std::int64_t Session::SilenceBeforeLastByteUsec() const {
   return chunkUsec_ - prevChunkUsec_;
 }
 
+// The answer waits until the test has made its event happen and created the
+// file; the bytes the PC sends meanwhile are still taken.  A file that never
+// comes ends the hold after kHoldLimitMs, noted, so that no run hangs.
+void Session::HoldUntil(Io& io, const std::string& path) {
+  constexpr long long kHoldLimitMs = 30000, kStepMs = 2;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHoldLimitMs);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (access(path.c_str(), F_OK) == 0) {
+      log_.Note("answer held until " + path + " appeared");
+      return;
+    }
+    if (io.OnLine()) WaitReading(kStepMs);
+    else std::this_thread::sleep_for(std::chrono::milliseconds(kStepMs));
+  }
+  log_.Note("answer held: " + path + " did not appear");
+}
+
 void Session::WaitReading(long long ms) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (!g_stopRequested && !stop_) {
@@ -521,6 +541,7 @@ void Session::Emit(Io& io, Bytes bytes) {
       log_.Note("answer delayed by " + std::to_string(ms) + " ms");
       if (io.OnLine()) WaitReading(ms);
     }
+    if (const auto* f = Fault("hold")) HoldUntil(io, f->args[0]);
     if (const auto* f = Fault("garbage")) {
       std::string hex;
       for (const auto& a : f->args) hex += a;

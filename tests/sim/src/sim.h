@@ -202,6 +202,7 @@ class Session {
   // Waits, and keeps taking what comes over the line meanwhile (it is handled
   // after the exchange), so that the PC's flushes find nothing to discard.
   void WaitReading(long long ms);
+  void HoldUntil(Io& io, const std::string& path);
   void WriteLine(const Bytes& b);
   void Dispatch(std::uint8_t b);
   void DispatchDevice(Io& io, std::uint8_t b);
