@@ -13,6 +13,7 @@
 #include "programs/cashiers/kasjerzy.h"
 #include "programs/config/klawisze.h"
 #include "programs/petle.h"
+#include "programs/polastx.h"
 #include "programs/program.h"
 #include "programs/wyjscie.h"
 
@@ -166,8 +167,7 @@ void PrzezyKR() {
       ZapisanoLinieWyjscia(linia);
       return true;
     }
-    std::snprintf(t, sizeof t, "%u", numer);
-    if (!WyslanoDefinicje("yKR", Zadanie, t)) return true;
+    if (!WyslanoDefinicje("yKR", Zadanie, TekstNumeru(numer).Widok())) return true;
     auto w = std::make_unique<TFraMeString>();
     if (!PoleOdpowiedzi('W', w.get())) return true;
     if (!LiniaZW(*w, linia)) {

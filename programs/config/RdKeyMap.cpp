@@ -14,6 +14,7 @@
 #include "programs/config/klawisze.h"
 #include "programs/config/mapa.h"
 #include "programs/petle.h"
+#include "programs/polastx.h"
 #include "programs/program.h"
 #include "programs/wyjscie.h"
 
@@ -51,9 +52,7 @@ void Praca_RdKeyMap() {
                           Linia(c, 0, 5);
                           return true;
                         }
-                        char v[12];
-                        std::snprintf(v, sizeof v, "%u", numer);
-                        if (!WyslanoDefinicje("yKR", Zadanie, v)) return true;
+                        if (!WyslanoDefinicje("yKR", Zadanie, TekstNumeru(numer).Widok())) return true;
                         auto pola = std::make_unique<TFraMeString[]>(2);
                         if (!PoleOdpowiedzi('W', &pola[0])) return true;
                         bool jest = false;

@@ -151,9 +151,7 @@ void Praca_DelGroups() {
 void Praca_DelAllGroups() {
   PrzejsciePoLiczniku(WszystkieGrupy, [](uint32_t n) {
     if (RozmowaTervoSTX()) {
-      char numer[8];
-      std::snprintf(numer, sizeof numer, "%u", static_cast<unsigned>(n));
-      SkasowanoGrupeSTX(numer, 0);
+      SkasowanoGrupeSTX(TekstNumeru(n).Widok(), 0);
     } else {
       SkasowanoGrupeESC(static_cast<uint8_t>(n));
     }
