@@ -1608,13 +1608,30 @@ TEST(SprzedazUsterki, PelnyDyskDlaStronyIFlagi) {
 }
 
 // An output whose file system comes back under another device number
-// after the crash (a loop disk attached again through another loop device,
-// as NFS, USB and device-mapper disks may): the page is completed onto
-// the same file.
+// after the crash (NFS, USB, loop and device-mapper disks may): the page is
+// completed onto the same file.  Everywhere the next run sees every file on
+// another device number (the line seam's TERVO_DEV_SHIFT); where loop
+// devices can be attached, also a real ext4 disk attached again through
+// another loop device.
+void SprawdzenieOdtworzeniaNaTymSamymPliku(PrzebiegRdSales& p, const std::string& wyjscie) {
+  auto r = p.s.Run("RdSales", {"WE.TXT", wyjscie});
+  EXPECT_EQ(r.status, 0) << p.s.Report();
+  const Zawartosc z = Porownanie(Dane(p.s.Read(wyjscie)), p.b, {kStare});
+  EXPECT_TRUE(z.Stracone.empty() && z.Zdublowane.empty() && z.Obce.empty());
+  EXPECT_TRUE(Nienazwane(p.s.Dir()).empty());
+}
+
 TEST(SprzedazUsterki, PonownyMontazZInnymNumeremUrzadzenia) {
   if (const auto brak = StraceMissing(); !brak.empty()) GTEST_SKIP() << brak;
-  if (::geteuid() != 0) GTEST_SKIP() << "loop devices can be attached only by root";
-  if (::access("/dev/loop-control", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/loop-control here";
+  {
+    SCOPED_TRACE("the device number seen anew");
+    PrzebiegRdSales p;
+    ZabiciePoFladze(p, "WY.TXT");
+    p.s.AddEnv("TERVO_DEV_SHIFT=0x10000");
+    SprawdzenieOdtworzeniaNaTymSamymPliku(p, "WY.TXT");
+  }
+  if (::geteuid() != 0 || ::access("/dev/loop-control", R_OK | W_OK) != 0) return;
+  SCOPED_TRACE("a loop disk attached again");
   TempDir obraz("tervo-loop");
   const std::string plik = (obraz.Path() / "disk.img").string();
   auto sh = [](const std::string& polecenie) {
@@ -1627,13 +1644,12 @@ TEST(SprzedazUsterki, PonownyMontazZInnymNumeremUrzadzenia) {
     while (!wynik.empty() && wynik.back() == '\n') wynik.pop_back();
     return wynik.empty() ? std::string("ok") : wynik;
   };
-  if (sh("truncate -s 8M " + plik + " && mkfs.ext4 -q -F " + plik).empty())
-    GTEST_SKIP() << "no ext4 image can be made here (mkfs.ext4)";
+  if (sh("truncate -s 8M " + plik + " && mkfs.ext4 -q -F " + plik).empty()) return;  // no mkfs.ext4 here
   const std::string a = sh("losetup -f --show " + plik);
   const std::string b = a.empty() ? "" : sh("losetup -f --show " + plik);
-  if (a.empty() || b.empty() || a == "ok" || b == "ok") {
+  if (a.empty() || b.empty() || a == "ok" || b == "ok") {  // the machine refuses loop devices
     if (!a.empty()) sh("losetup -d " + a);
-    GTEST_SKIP() << "the machine refuses loop devices (losetup -f)";
+    return;
   }
   std::fflush(stdout);
   const pid_t dziecko = ::fork();
@@ -1653,11 +1669,7 @@ TEST(SprzedazUsterki, PonownyMontazZInnymNumeremUrzadzenia) {
       ASSERT_EQ(::stat((mnt / "WY.TXT").c_str(), &po), 0);
       ASSERT_NE(przed.st_dev, po.st_dev) << "the device number is new";
       ASSERT_EQ(przed.st_ino, po.st_ino);
-      auto r = p.s.Run("RdSales", {"WE.TXT", "mnt/WY.TXT"});
-      EXPECT_EQ(r.status, 0) << p.s.Report();
-      const Zawartosc z = Porownanie(Dane(p.s.Read("mnt/WY.TXT")), p.b, {kStare});
-      EXPECT_TRUE(z.Stracone.empty() && z.Zdublowane.empty() && z.Obce.empty());
-      EXPECT_TRUE(Nienazwane(p.s.Dir()).empty());
+      SprawdzenieOdtworzeniaNaTymSamymPliku(p, "mnt/WY.TXT");
       p.u->Stop();
       ::umount2(mnt.c_str(), MNT_DETACH);
     }();

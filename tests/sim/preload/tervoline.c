@@ -100,6 +100,69 @@ static void set_out(struct tsim_line_shm* l, uint32_t out) {
   __atomic_store_n(&e->seq, seq, __ATOMIC_RELEASE);
 }
 
+/* A file system that came back under another device number (a remount of
+ * a network, loop or USB disk): with TERVO_DEV_SHIFT=N in the environment
+ * every file the program looks at shows its device number plus N, the same
+ * inode and everything else as it is. */
+typedef int (*stat_fn)(const char*, struct stat*);
+typedef int (*fstat_fn)(int, struct stat*);
+typedef int (*fstatat_fn)(int, const char*, struct stat*, int);
+static stat_fn real_stat, real_lstat;
+static fstat_fn real_fstat;
+static fstatat_fn real_fstatat;
+static pthread_once_t stat_once = PTHREAD_ONCE_INIT;
+static dev_t shift_of_dev;
+
+static void stat_init(void) {
+  *(void**)(&real_stat) = dlsym(RTLD_NEXT, "stat");
+  *(void**)(&real_lstat) = dlsym(RTLD_NEXT, "lstat");
+  *(void**)(&real_fstat) = dlsym(RTLD_NEXT, "fstat");
+  *(void**)(&real_fstatat) = dlsym(RTLD_NEXT, "fstatat");
+  const char* e = getenv("TERVO_DEV_SHIFT");
+  shift_of_dev = e ? (dev_t)strtoull(e, NULL, 0) : 0;
+}
+
+static int shifted(int r, struct stat* st) {
+  if (r == 0 && st) st->st_dev += shift_of_dev;
+  return r;
+}
+
+int stat(const char* path, struct stat* st) {
+  pthread_once(&stat_once, stat_init);
+  if (!real_stat) {
+    errno = ENOSYS;
+    return -1;
+  }
+  return shifted(real_stat(path, st), st);
+}
+
+int lstat(const char* path, struct stat* st) {
+  pthread_once(&stat_once, stat_init);
+  if (!real_lstat) {
+    errno = ENOSYS;
+    return -1;
+  }
+  return shifted(real_lstat(path, st), st);
+}
+
+int fstat(int fd, struct stat* st) {
+  pthread_once(&stat_once, stat_init);
+  if (!real_fstat) {
+    errno = ENOSYS;
+    return -1;
+  }
+  return shifted(real_fstat(fd, st), st);
+}
+
+int fstatat(int dirfd, const char* path, struct stat* st, int flags) {
+  pthread_once(&stat_once, stat_init);
+  if (!real_fstatat) {
+    errno = ENOSYS;
+    return -1;
+  }
+  return shifted(real_fstatat(dirfd, path, st, flags), st);
+}
+
 /* A line whose device drops CTS after so many bytes: the program's next
  * look at the lines waits (a while at most) until the simulator has taken
  * every byte written, so that the bytes sent before the drop are exactly
