@@ -6,11 +6,13 @@
 #include "frame/sysproc.h"
 
 namespace {
-constexpr uint8_t BladZapisuWyjscia = 17;
-}
 
-bool ZapisanoLinieDanychWyjscia(const Napis& linia) {
-  if (ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, linia.c_str())) return true;
+constexpr uint8_t BladZapisuWyjscia = 17;
+
+}  // namespace
+
+bool ZapisanoLinieWyjscia(const char* linia) {
+  if (ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, linia)) return true;
   UstawienieBleduJesliBrak(BladZapisuWyjscia);
   return false;
 }

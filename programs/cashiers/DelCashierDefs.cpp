@@ -1,6 +1,7 @@
 // DelCashierDefs: deletes the cashiers whose numbers the input file lists
 // (TervoSTX); the number goes as it stands.
 #include "programs/cashiers/kasjerzy.h"
+#include "programs/polastx.h"
 #include "programs/program.h"
 
 namespace {
@@ -9,7 +10,7 @@ void KasowanieDefinicji(const Napis& linia) {
   Napis t;
   PoleLubPuste(linia, 1, t);
   TFraMeString a;
-  WartoscPolaRamki(t.Widok(), 'A', 1, &a);
+  WartoscPola({'A', t.Widok(), 1}, &a);
   ZadanieTervoSTX("CDD", {&a});
 }
 

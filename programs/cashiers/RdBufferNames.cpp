@@ -4,8 +4,10 @@
 
 #include "frame/bledy.h"
 #include "programs/cashiers/kasjerzy.h"
+#include "programs/polastx.h"
 #include "programs/program.h"
 #include "programs/sales/urzadzenie.h"
+#include "programs/wyjscie.h"
 
 void Praca_RdBufferNames() {
   if (NumerBledu) return;
@@ -13,11 +15,12 @@ void Praca_RdBufferNames() {
   for (uint32_t l = 1;; ++l) {
     Napis numer;
     DolaczenieLiczby(numer, l);
-    TFraMeString pl, odpL, odpM;
-    WartoscPolaRamki(numer.Widok(), 'L', 0, &pl);
+    TFraMeString pl, odpM;
+    uint32_t odpL = 0;
+    NumerDoPola(l, 'L', &pl);
     if (ZadanieTervoSTX("SNR", {&pl})) {
       UstawienieBledu(23);
-      if (LiczbaWPoluOdpowiedzi('L', &odpL) && odpL.value == l && PoleOdpowiedzi('M', &odpM)) WyczyszczenieBledu();
+      if (LiczbaZOdpowiedzi('L', &odpL) && odpL == l && PoleOdpowiedzi('M', &odpM)) WyczyszczenieBledu();
       else UstawienieBleduJesliBrak(23);
     }
     if (NumerBledu) {

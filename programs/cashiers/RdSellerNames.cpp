@@ -5,7 +5,7 @@
 #include "frame/xorpro.h"
 #include "programs/cashiers/kasjerzy.h"
 #include "programs/program.h"
-#include "programs/sales/urzadzenie.h"
+#include "programs/wyjscie.h"
 
 void Praca_RdSellerNames() {
   constexpr uint8_t KodNazwySprzedawcy = 0x76;

@@ -16,7 +16,7 @@
 #include "link/typkasy.h"
 #include "programs/cashiers/kasjerzy.h"
 #include "programs/program.h"
-#include "programs/sales/urzadzenie.h"
+#include "programs/wyjscie.h"
 #include "services/opsppro.h"
 
 namespace {
@@ -193,7 +193,7 @@ void InformacjeOKasjerzeWlaczonymTervoSTX() {
     }
     if (c == PierwszePodpoleCSI) {
       uint32_t numer = 0;
-      if (CalaLiczbaBezZnaku(p.Widok(), &numer) && numer == 0) {
+      if (LiczbaBezZnaku(p.Widok(), &numer) && numer == 0) {
         WyczyszczenieBledu();
         return;
       }

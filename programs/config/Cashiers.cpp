@@ -19,7 +19,7 @@
 #include "programs/cashiers/kasjerzy.h"
 #include "programs/petle.h"
 #include "programs/program.h"
-#include "programs/sales/urzadzenie.h"
+#include "programs/wyjscie.h"
 #include "services/opsppro.h"
 
 namespace {

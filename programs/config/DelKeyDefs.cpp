@@ -8,6 +8,7 @@
 #include "link/parametr.h"
 #include "programs/config/klawisze.h"
 #include "programs/petle.h"
+#include "programs/polastx.h"
 #include "programs/program.h"
 
 namespace {
@@ -44,9 +45,7 @@ void Praca_DelKeyDefs() {
                      case Dialekt::yK: {
                        const uint32_t numer = NumerKlawisza(w.Liczby[1]);
                        if (numer == 0) return;
-                       char v[12];
-                       std::snprintf(v, sizeof v, "%u", numer);
-                       WyslanoDefinicje("yKW", ZerowaDefinicja, v);
+                       WyslanoDefinicje("yKW", ZerowaDefinicja, TekstNumeru(numer).Widok());
                        return;
                      }
                    }

@@ -11,6 +11,7 @@
 #include "link/sekwencj.h"
 #include "programs/config/klawisze.h"
 #include "programs/petle.h"
+#include "programs/polastx.h"
 #include "frame/skladnia.h"
 
 namespace {
@@ -59,9 +60,7 @@ void ZapisPrzypisanZLinii(bool kasowanie) {
     if (!NapisZawieraDana(w.Linia.Widok(), 1, znak)) return;
     const uint32_t numer = NumerKlawisza(static_cast<uint8_t>(znak.c_str()[0]), true);
     if (numer == 0) return;
-    char v[12];
-    std::snprintf(v, sizeof v, "%u", numer);
-    WyslanoDefinicje("yKW", kasowanie ? TabelaZadania(Kasowanie) : TabelaZadania(Przypisanie), v,
-                     w.Linia.Widok());
+    WyslanoDefinicje("yKW", kasowanie ? TabelaZadania(Kasowanie) : TabelaZadania(Przypisanie),
+                     TekstNumeru(numer).Widok(), w.Linia.Widok());
   });
 }

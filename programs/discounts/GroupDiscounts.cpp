@@ -13,8 +13,9 @@
 #include "link/tervostx.h"
 #include "programs/discounts/rabaty.h"
 #include "programs/petle.h"
+#include "programs/polastx.h"
 #include "programs/program.h"
-#include "programs/sales/urzadzenie.h"
+#include "programs/wyjscie.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ void Praca_WrGroupDiscounts() {
       return;
     }
     TFraMeString i, c, d;
-    NumerDoPolaRamki(w.Liczby[1], 'I', &i, 1);
+    NumerDoPola(w.Liczby[1], 'I', &i, 1);
     CStringToFrameString(rabat.c_str(), 'c', &c, 2);
     CStringToFrameString(narzut.c_str(), 'd', &d, 3);
     WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, "YDW", {&i, &c, &d});

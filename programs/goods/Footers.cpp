@@ -17,6 +17,7 @@
 #include "programs/goods/rekordy.h"
 #include "programs/petle.h"
 #include "programs/program.h"
+#include "programs/wyjscie.h"
 
 namespace {
 
@@ -114,9 +115,7 @@ bool OdczytanoWiazanieTowaruZeStopkaZDrukarkiYUNIZapisanoJeNaDysk(uint32_t plu) 
   if (NumerBledu) return false;
   char b[32];
   std::snprintf(b, sizeof b, "%04u\t%03u", plu, BajtyOdebrane[1]);
-  if (ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, b)) return true;
-  UstawienieBleduJesliBrak(17);
-  return false;
+  return ZapisanoLinieWyjscia(b);
 }
 
 bool SkasowanoWiazanieTowaruZeStopkaWDrukarceYUN(uint32_t plu) {

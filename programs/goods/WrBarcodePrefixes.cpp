@@ -7,6 +7,7 @@
 #include "link/tervostx.h"
 #include "programs/goods/kody.h"
 #include "programs/petle.h"
+#include "programs/polastx.h"
 #include "programs/program.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The barcode programs' own helpers: the barcode text of an output line,
 // the barcode of an input line, the bytes of a barcode and of a PLU in the
-// TervoESC sequences of the additional barcodes, and the TervoSTX fields.
+// TervoESC sequences of the additional barcodes, and the prefix tables.
 //
 // Barcodes are 8-byte unsigned numbers, lowest byte first; in files they
 // are decimal texts of at most 18 digits (13 on a register whose type code
@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string_view>
 
 #include "frame/konwers.h"
@@ -52,22 +51,6 @@ bool UstalonoKodZWiersza(const Wiersz& w, uint32_t pole, KodZWiersza& kod);
 void NrPLUStarszymBajtemNajpierw(uint32_t plu, uint8_t od);
 // The barcode's n lowest bytes, lowest first, from BajtyDoPoslania[od].
 void KodDoWyslania(const LiczbaOsmiobajtowa& kod, uint8_t od, uint8_t n);
-
-// TervoSTX.  A value, and a field made of sub-fields joined by RS (an
-// empty sub-field goes as its bare letter); the frame builder checks every
-// text and names the input field `PoleWejscia` of a refused one.
-struct Poddana {
-  char Litera;
-  std::string_view Tekst;
-  uint8_t PoleWejscia = 0;
-};
-void WartoscPola(const Poddana& p, TFraMeString* cel);
-void PoleZPoddanych(char litera, std::span<const Poddana> poddane, TFraMeString* cel);
-// A request with one field of a text.
-bool WykonanoZadanieZPolem(const char* mnemonik, const Poddana& pole);
-// Field `litera` of the answer, once, as decimal digits (spaces around them
-// allowed) that fit 32 bits; in `zrodlo` (a field) as a sub-field.
-bool LiczbaZOdpowiedzi(const TFraMeString& zrodlo, bool poddana, char litera, uint32_t* wynik);
 
 // ---- The prefix table.  TervoESC keeps six prefixes of any two bytes,
 // prefix n in bytes 2n-1 and 2n; the prefix line joins them by TAB.

@@ -17,7 +17,7 @@
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
 #include "programs/reports/raporty.h"
-#include "programs/sales/urzadzenie.h"
+#include "programs/wyjscie.h"
 #include "services/article.h"
 #include "services/rekorpro.h"
 
@@ -65,7 +65,6 @@ bool PoleLicznikaTervoSTX(const Licznik& l) {
   if (!GetFieldFromSectionByDSC(TF_RamkaOdebrana.data_section, l.Pole, 1, 1, &PoleLicznika) ||
       !FrameStringContainsIntNumber(&PoleLicznika, 0, false))
     return false;
-  if (l.Kod == TablicaLicznikow[LicznikRekordow].Kod && !LiczbaBezZnakuWPolu(&PoleLicznika)) return false;
   WyczyszczenieBleduRaportu();
   return true;
 }

@@ -9,9 +9,6 @@
 
 // Clears the error number, the extended error and its text.
 void WyczyszczenieBleduRaportu();
-// A whole number without a sign (spaces around it allowed), at most
-// 4294967295, into the value's `value`.
-bool LiczbaBezZnakuWPolu(TFraMeString* s);
 // A whole number with an optional leading "-" (spaces around it allowed)
 // whose magnitude fits 64 bits: the decimal text of the number, without
 // leading zeros, into `cel`.

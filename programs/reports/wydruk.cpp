@@ -11,7 +11,7 @@
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
 #include "programs/reports/raporty.h"
-#include "programs/sales/urzadzenie.h"
+#include "programs/wyjscie.h"
 
 namespace {
 

@@ -11,8 +11,10 @@
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
 #include "link/typkasy.h"
+#include "programs/polastx.h"
 #include "programs/program.h"
 #include "programs/sales/urzadzenie.h"
+#include "programs/wyjscie.h"
 
 namespace {
 
@@ -68,10 +70,8 @@ void StatusTervoESC() {
 
 void StatusTervoSTX() {
   for (int k = 1; k <= NajwyzszeSlowoStatusu; ++k) {
-    char numer[8];
-    std::snprintf(numer, sizeof numer, "%d", k);
     TFraMeString r;
-    CStringToFrameString(numer, 'R', &r);
+    NumerDoPola(static_cast<uint32_t>(k), 'R', &r);
     if (!WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, "YSR", {&r})) {
       if (OdmowaPola('R')) WyczyszczenieStanuBledu();
       return;

@@ -10,12 +10,6 @@
 #include "frame/syspliki.h"
 #include "frame/sysproc.h"
 
-bool ZapisanoLinieWyjscia(const Napis& linia) {
-  if (ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, linia.c_str())) return true;
-  UstawienieBleduJesliBrak(17);
-  return false;
-}
-
 void OtwarcieOdNowaPlikuWyjsciowego() {
   constexpr uint8_t BladOtwarciaPlikuWyjsciowego = 8;
   ZamknieciePliku(&PlikWyjsciowy);

@@ -7,8 +7,6 @@
 #include "frame/napis.h"
 #include "link/tervostx.h"
 
-// Writes one data line to the output file; error 17 when that fails.
-bool ZapisanoLinieWyjscia(const Napis& linia);
 // The output file opened again with truncation and its three header lines
 // written into it again: error 8 when it cannot be opened (the file is
 // then closed), 17 when the header cannot be written.

@@ -18,6 +18,7 @@
 #include "programs/program.h"
 #include "programs/sales/urzadzenie.h"
 #include "programs/settings/ustawienia.h"
+#include "programs/wyjscie.h"
 
 namespace {
 

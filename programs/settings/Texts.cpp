@@ -12,8 +12,8 @@
 #include "programs/cashiers/kasjerzy.h"
 #include "programs/petle.h"
 #include "programs/program.h"
-#include "programs/sales/urzadzenie.h"
 #include "programs/settings/ustawienia.h"
+#include "programs/wyjscie.h"
 
 namespace {
 

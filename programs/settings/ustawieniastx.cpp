@@ -1,5 +1,6 @@
 // What the TervoSTX settings programs share.
 #include "programs/settings/ustawieniastx.h"
+#include "programs/wyjscie.h"
 
 #include <cstdio>
 
@@ -10,9 +11,8 @@
 bool ZapisanoLinieJakOdebrana(const Napis& linia) {
   const uint8_t konwersja = KonwertowacPlikiDlaProtokoluTervoSTX;
   KonwertowacPlikiDlaProtokoluTervoSTX = 0;
-  const bool zapisano = ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, linia.c_str());
+  const bool zapisano = ZapisanoLinieWyjscia(linia);
   KonwertowacPlikiDlaProtokoluTervoSTX = konwersja;
-  if (!zapisano) UstawienieBledu(17);
   return zapisano;
 }
 

@@ -132,7 +132,7 @@ void Praca_RdDialerBuild() {
   Napis linia(NumerWersjiProgramuKontroleraModemu());
   if (NumerBledu) return;
   OczyszczenieTekstuZUrzadzenia(linia);
-  ZapisanoLinieDanychWyjscia(linia);
+  ZapisanoLinieWyjscia(linia);
 }
 
 void Praca_SwitchMuxPort() {}

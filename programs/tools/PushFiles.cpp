@@ -90,7 +90,7 @@ void PoslanieLinii(const Wiersz& w) {
   // The line is written whatever the sending left; a write failure is 17.
   const uint8_t blad = NumerBledu;
   NumerBledu = 0;
-  if (!ZapisanoLinieDanychWyjscia(wynik)) return;
+  if (!ZapisanoLinieWyjscia(wynik)) return;
   if (blad) UstawienieBledu(blad);
 }
 

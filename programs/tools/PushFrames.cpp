@@ -62,7 +62,7 @@ void OdebranieOdpowiedzi(std::string_view mnemonikZadania) {
     ostatni = numer;
     Napis linia;
     SekcjaDoLinii(TF_RamkaOdebrana.data_section, linia);
-    if (!ZapisanoLinieDanychWyjscia(linia)) return;
+    if (!ZapisanoLinieWyjscia(linia)) return;
     if (tajna) OznaczenieTajnejSekcji(static_cast<uint32_t>(DaneKompletneDoRaportu.Wyjscie.LinieDanych), mnemonikZadania);
     if (numer == TF_RamkaOdebrana.max_frame_no.value) return;
   }

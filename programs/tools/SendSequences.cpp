@@ -107,7 +107,7 @@ void PoslanieLinii(const Wiersz& w) {
   }
   const uint8_t blad = NumerBledu;
   NumerBledu = 0;
-  if (!ZapisanoLinieDanychWyjscia(wynik)) return;
+  if (!ZapisanoLinieWyjscia(wynik)) return;
   if (blad) UstawienieBledu(blad);
 }
 
