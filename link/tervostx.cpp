@@ -66,7 +66,8 @@ std::string_view BezSpacji(std::string_view t) {
   return t;
 }
 
-// An unsigned decimal number that fits 32 bits, spaces on either side.
+}  // namespace
+
 bool LiczbaBezZnaku(std::string_view t, uint32_t* wynik) {
   t = BezSpacji(t);
   if (t.empty()) return false;
@@ -79,6 +80,8 @@ bool LiczbaBezZnaku(std::string_view t, uint32_t* wynik) {
   *wynik = static_cast<uint32_t>(v);
   return true;
 }
+
+namespace {
 
 // The rule of the number checks: an optional sign, digits, spaces around.
 bool LiczbaZeZnakiem(std::string_view t, uint32_t* wynik) {

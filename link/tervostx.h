@@ -166,6 +166,9 @@ void FrameStringTrimLeftAndRightSpaces(TFraMeString* s);
 void FrameStringTrimLeftZeros(TFraMeString* s);
 
 // ---- Number checks.
+// The one reading of an unsigned number in a text: decimal digits that fit
+// 32 bits, spaces on either side, nothing else (no sign, not empty).
+bool LiczbaBezZnaku(std::string_view t, uint32_t* wynik);
 // An unsigned decimal number of 32 bits, spaces on either side; a sign is
 // refused (a device's "-1" is no count, no PLU and no type).
 bool FrameStringContainsIntNumber(TFraMeString* s, uint32_t domyslna, bool pustaDozwolona);

@@ -1,5 +1,6 @@
 // The drivers of the programs.
 #include "programs/petle.h"
+#include "programs/wyjscie.h"
 
 #include <string>
 #include <string_view>
@@ -267,7 +268,7 @@ void JedenRekordDoLinii(const OpisRekordu& opis, const KrokRekordu& krok) {
   Napis linia;
   const bool jest = krok(linia);
   if (OsadBledu(opis.Reguly, 1) != Osad::BrakBledu || !jest) return;
-  if (!ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, linia.c_str())) UstawienieBleduJesliBrak(17);
+  ZapisanoLinieWyjscia(linia);
 }
 
 void PierwszaLiniaDoZapisu(const OpisPetli& opis, const KrokWiersza& krok) {

@@ -4,45 +4,20 @@
 #include "frame/bledy.h"
 #include "frame/napis.h"
 #include "link/rodzaje.h"
-#include "programs/wyjscie.h"
-
-void WartoscPolaRamki(std::string_view tekst, char litera, uint8_t pole, TFraMeString* cel) {
-  const Napis t(tekst);
-  CStringToFrameString(t.c_str(), litera, cel, pole);
-}
+#include "programs/polastx.h"
 
 bool ZadanieTervoSTX(const char* mnemonik, std::initializer_list<const TFraMeString*> pola) {
   return WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, mnemonik, pola);
 }
 
 bool ZadanieONumer(const char* mnemonik, char litera, uint32_t numer) {
-  Napis tekst;
-  DolaczenieLiczby(tekst, numer);
   TFraMeString pole;
-  WartoscPolaRamki(tekst.Widok(), litera, 0, &pole);
+  NumerDoPola(numer, litera, &pole);
   return ZadanieTervoSTX(mnemonik, {&pole});
 }
 
 bool PoleOdpowiedzi(char litera, TFraMeString* cel) {
   return GetFieldFromSectionByDSC(TF_RamkaOdebrana.data_section, litera, 1, 1, cel);
-}
-
-bool CalaLiczbaBezZnaku(std::string_view tekst, uint32_t* wartosc) {
-  while (!tekst.empty() && tekst.front() == ' ') tekst.remove_prefix(1);
-  while (!tekst.empty() && tekst.back() == ' ') tekst.remove_suffix(1);
-  if (tekst.empty()) return false;
-  uint64_t v = 0;
-  for (char c : tekst)
-    if (c < '0' || c > '9' || (v = v * 10 + static_cast<uint64_t>(c - '0')) > UINT32_MAX) return false;
-  *wartosc = static_cast<uint32_t>(v);
-  return true;
-}
-
-bool LiczbaWPoluOdpowiedzi(char litera, TFraMeString* cel) {
-  if (!PoleOdpowiedzi(litera, cel)) return false;
-  if (CalaLiczbaBezZnaku(cel->Widok(), &cel->value)) return true;
-  UstawienieBledu(23);
-  return false;
 }
 
 bool OdmowaPola(char litera) {

@@ -27,19 +27,12 @@ class BezKonwersjiLiniiSTX {
   uint8_t zapisane_;
 };
 
-// The value of an input text for a frame field: a text holding a frame's
-// control byte sets 11 naming input field `pole`.
-void WartoscPolaRamki(std::string_view tekst, char litera, uint8_t pole, TFraMeString* cel);
 // One request with the shared records; true when the device accepted it.
 bool ZadanieTervoSTX(const char* mnemonik, std::initializer_list<const TFraMeString*> pola);
 // A request of one field: `litera` with the number in decimal.
 bool ZadanieONumer(const char* mnemonik, char litera, uint32_t numer);
 // Field `litera` of the last answer, exactly once; 23 when missing.
 bool PoleOdpowiedzi(char litera, TFraMeString* cel);
-// A whole unsigned 32-bit number in decimal (spaces around it allowed).
-bool CalaLiczbaBezZnaku(std::string_view tekst, uint32_t* wartosc);
-// Such a field holding a whole unsigned number (23 otherwise).
-bool LiczbaWPoluOdpowiedzi(char litera, TFraMeString* cel);
 // The device refused the field with this letter (result code 12 naming
 // it): the end of a list.
 bool OdmowaPola(char litera);

@@ -10,6 +10,7 @@
 #include "frame/skladnia.h"
 #include "frame/sysproc.h"
 #include "programs/petle.h"
+#include "programs/wyjscie.h"
 #include "services/opsppro.h"
 #include "services/towary.h"
 
@@ -121,9 +122,7 @@ void LiniaZRekordu(const UkladRekordu& uklad, const uint8_t* obraz, Napis& linia
 bool ZapisanoLinieRekordu(const UkladRekordu& uklad, const uint8_t* obraz) {
   Napis linia;
   LiniaZRekordu(uklad, obraz, linia);
-  if (ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, linia.c_str())) return true;
-  UstawienieBleduJesliBrak(17);
-  return false;
+  return ZapisanoLinieWyjscia(linia);
 }
 
 bool RekordZLinii(const UkladRekordu& uklad, std::string_view linia, uint8_t* obraz) {

@@ -12,9 +12,15 @@
 #include "frame/xorpro.h"
 #include "services/opsppro.h"
 
-bool ZapisanoLinieWyjscia(const Napis& linia) {
-  if (ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, linia.c_str())) return true;
-  UstawienieBleduJesliBrak(17);
+namespace {
+
+constexpr uint8_t BladZapisuWyjscia = 17;
+
+}  // namespace
+
+bool ZapisanoLinieWyjscia(const char* linia) {
+  if (ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, linia)) return true;
+  UstawienieBleduJesliBrak(BladZapisuWyjscia);
   return false;
 }
 

@@ -8,8 +8,11 @@
 
 #include "frame/napis.h"
 
-// Writes one data line to the output file; error 17 when that fails.
-bool ZapisanoLinieWyjscia(const Napis& linia);
+// Writes the line (its "$" mark added, its numbers reformatted for TervoSTX
+// where the run asks for it) to the output file; false, with error 17 when
+// no error is set yet, when it cannot be written.
+bool ZapisanoLinieWyjscia(const char* linia);
+inline bool ZapisanoLinieWyjscia(const Napis& linia) { return ZapisanoLinieWyjscia(linia.c_str()); }
 // The output file opened again with truncation and its three header lines
 // written into it again: error 8 when it cannot be opened (the file is
 // then closed), 17 when the header cannot be written.

@@ -8,6 +8,7 @@
 #include "frame/skladnia.h"
 #include "programs/cashiers/kasjerzy.h"
 #include "programs/petle.h"
+#include "programs/polastx.h"
 #include "programs/program.h"
 #include "programs/stx.h"
 #include "programs/wyjscie.h"
@@ -44,13 +45,14 @@ void ZapisNazwy(const Napis& linia) {
   if (z.Nazwa == 1 && !NapisZawieraDanaLubPustyString(linia.Widok(), 2, nazwa)) return;
   WyczyszczenieBleduIRozszerzenia();
   // Every field is checked before the line's first request.
-  TFraMeString pl, pn, odpL, odpM;
-  WartoscPolaRamki(l.Widok(), 'L', 1, &pl);
-  WartoscPolaRamki(nazwa.Widok(), 'N', 2, &pn);
+  TFraMeString pl, pn, odpM;
+  uint32_t odpL = 0;
+  WartoscPola({'L', l.Widok(), 1}, &pl);
+  WartoscPola({'N', nazwa.Widok(), 2}, &pn);
   if (!ZadanieTervoSTX("SNR", {&pl})) return;
   if (z.SprawdzacL) {
     UstawienieBledu(23);
-    if (!LiczbaWPoluOdpowiedzi('L', &odpL) || odpL.value != numer) return;
+    if (!LiczbaZOdpowiedzi('L', &odpL) || odpL != numer) return;
     WyczyszczenieBleduIRozszerzenia();
   }
   if (!PoleOdpowiedzi('M', &odpM)) return;

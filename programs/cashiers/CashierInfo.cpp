@@ -196,7 +196,7 @@ void InformacjeOKasjerzeWlaczonymTervoSTX() {
     }
     if (c == PierwszePodpoleCSI) {
       uint32_t numer = 0;
-      if (CalaLiczbaBezZnaku(p.Widok(), &numer) && numer == 0) {
+      if (LiczbaBezZnaku(p.Widok(), &numer) && numer == 0) {
         WyczyszczenieBleduIRozszerzenia();
         return;
       }

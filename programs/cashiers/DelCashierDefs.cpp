@@ -2,6 +2,7 @@
 // (TervoSTX); the number goes as it stands.
 #include "programs/cashiers/kasjerzy.h"
 #include "programs/pola.h"
+#include "programs/polastx.h"
 #include "programs/program.h"
 #include "programs/stx.h"
 
@@ -11,7 +12,7 @@ void KasowanieDefinicji(const Napis& linia) {
   Napis t;
   PoleLubPuste(linia, 1, t);
   TFraMeString a;
-  WartoscPolaRamki(t.Widok(), 'A', 1, &a);
+  WartoscPola({'A', t.Widok(), 1}, &a);
   ZadanieTervoSTX("CDD", {&a});
 }
 

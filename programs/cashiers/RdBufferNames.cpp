@@ -5,6 +5,7 @@
 #include "frame/bledy.h"
 #include "programs/cashiers/kasjerzy.h"
 #include "programs/petle.h"
+#include "programs/polastx.h"
 #include "programs/program.h"
 #include "programs/stx.h"
 #include "programs/wyjscie.h"
@@ -15,11 +16,12 @@ void Praca_RdBufferNames() {
   for (uint32_t l = 1;; ++l) {
     Napis numer;
     DolaczenieLiczby(numer, l);
-    TFraMeString pl, odpL, odpM;
-    WartoscPolaRamki(numer.Widok(), 'L', 0, &pl);
+    TFraMeString pl, odpM;
+    uint32_t odpL = 0;
+    NumerDoPola(l, 'L', &pl);
     if (ZadanieTervoSTX("SNR", {&pl})) {
       UstawienieBledu(23);
-      if (LiczbaWPoluOdpowiedzi('L', &odpL) && odpL.value == l && PoleOdpowiedzi('M', &odpM)) WyczyszczenieBleduIRozszerzenia();
+      if (LiczbaZOdpowiedzi('L', &odpL) && odpL == l && PoleOdpowiedzi('M', &odpM)) WyczyszczenieBleduIRozszerzenia();
       else UstawienieBleduJesliBrak(23);
     }
     if (NumerBledu) {

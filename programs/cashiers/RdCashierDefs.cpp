@@ -9,6 +9,7 @@
 #include "link/tervostx.h"
 #include "programs/cashiers/kasjerzy.h"
 #include "programs/petle.h"
+#include "programs/polastx.h"
 #include "programs/program.h"
 #include "programs/stx.h"
 #include "programs/wyjscie.h"
@@ -31,15 +32,14 @@ bool OdczytanoDefinicjeESC(uint8_t n, Napis& linia) {
 }
 
 bool OdczytanoDefinicjeSTX(uint8_t n, Napis& linia) {
-  Napis numer;
-  DolaczenieLiczby(numer, n);
   TFraMeString a;
-  WartoscPolaRamki(numer.Widok(), 'A', 0, &a);
+  NumerDoPola(n, 'A', &a);
   if (!ZadanieTervoSTX("CDR", {&a})) return false;
   UstawienieBledu(23);
-  TFraMeString pa, pb, pc, pd, pe;
-  if (!LiczbaWPoluOdpowiedzi('A', &pa) || pa.value != n || !PoleOdpowiedzi('B', &pb) || !PoleOdpowiedzi('C', &pc) ||
-      !LiczbaWPoluOdpowiedzi('D', &pd) || !LiczbaWPoluOdpowiedzi('E', &pe) || pe.value > 1) {
+  TFraMeString pb, pc;
+  uint32_t pa = 0, pd = 0, pe = 0;
+  if (!LiczbaZOdpowiedzi('A', &pa) || pa != n || !PoleOdpowiedzi('B', &pb) || !PoleOdpowiedzi('C', &pc) ||
+      !LiczbaZOdpowiedzi('D', &pd) || !LiczbaZOdpowiedzi('E', &pe) || pe > 1) {
     UstawienieBleduJesliBrak(23);
     return false;
   }
@@ -47,8 +47,8 @@ bool OdczytanoDefinicjeSTX(uint8_t n, Napis& linia) {
   DolaczenieLiczby(linia, n);
   DolaczenieTekstuPoTAB(linia, pb.Widok());
   DolaczenieTekstuPoTAB(linia, pc.Widok());
-  DolaczenieLiczbyPoTAB(linia, pd.value);
-  DolaczenieLiczbyPoTAB(linia, pe.value);
+  DolaczenieLiczbyPoTAB(linia, pd);
+  DolaczenieLiczbyPoTAB(linia, pe);
   return true;
 }
 

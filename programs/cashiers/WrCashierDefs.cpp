@@ -12,6 +12,7 @@
 #include "programs/cashiers/kasjerzy.h"
 #include "programs/petle.h"
 #include "programs/pola.h"
+#include "programs/polastx.h"
 #include "programs/program.h"
 #include "programs/stx.h"
 
@@ -58,7 +59,7 @@ void ZapisDefinicjiSTX(const Napis& linia) {
   for (uint8_t k = 0; k < 4 && NumerBledu == 0; ++k) {
     Napis t;
     PoleLubPuste(linia, k + 1u, t);
-    WartoscPolaRamki(t.Widok(), litery[k], static_cast<uint8_t>(k + 1), &pola[k]);
+    WartoscPola({litery[k], t.Widok(), static_cast<uint8_t>(k + 1)}, &pola[k]);
   }
   ZadanieTervoSTX("CDW", {&pola[0], &pola[1], &pola[2], &pola[3]});
 }

@@ -9,6 +9,7 @@
 #include "frame/sysproc.h"
 #include "frame/xorpro.h"
 #include "link/sekwencj.h"
+#include "programs/polastx.h"
 #include "services/opsppro.h"
 
 void PetlaPoLiniachWejscia(ObslugaLiniiWejscia obsluga) {

@@ -77,7 +77,7 @@ void OdczytRodzajowSTX() {
     UstawienieBledu(23);
     TFraMeString pd;
     uint32_t numerOdpowiedzi = 0;
-    if (!PoleOdpowiedzi('D', &pd) || !CalaLiczbaBezZnaku(pd.Widok(), &numerOdpowiedzi) || numerOdpowiedzi != k) {
+    if (!PoleOdpowiedzi('D', &pd) || !LiczbaBezZnaku(pd.Widok(), &numerOdpowiedzi) || numerOdpowiedzi != k) {
       UstawienieBleduJesliBrak(23);
       return true;
     }

@@ -8,6 +8,7 @@
 #include "link/parametr.h"
 #include "programs/config/klawisze.h"
 #include "programs/petle.h"
+#include "programs/polastx.h"
 #include "programs/program.h"
 
 namespace {
@@ -59,9 +60,7 @@ void Praca_DelAllKeyDefs() {
       PrzejsciePoLiczniku({.Pierwszy = 32, .Ostatni = OstatniBajt, .Reguly = Reguly}, [&](uint32_t k) {
         const uint32_t numer = NumerKlawisza(k);
         if (numer == 0) return true;
-        char v[12];
-        std::snprintf(v, sizeof v, "%u", numer);
-        WyslanoDefinicje("yKW", ZerowaDefinicja, v);
+        WyslanoDefinicje("yKW", ZerowaDefinicja, TekstNumeru(numer).Widok());
         return true;
       });
       return;

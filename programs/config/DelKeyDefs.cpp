@@ -9,6 +9,7 @@
 #include "programs/config/klawisze.h"
 #include "programs/petle.h"
 #include "programs/pola.h"
+#include "programs/polastx.h"
 #include "programs/program.h"
 
 namespace {
@@ -40,9 +41,7 @@ void Praca_DelKeyDefs() {
                      case Dialekt::yK: {
                        const uint32_t numer = NumerKlawisza(w.Liczby[1]);
                        if (numer == 0) return;
-                       char v[12];
-                       std::snprintf(v, sizeof v, "%u", numer);
-                       WyslanoDefinicje("yKW", ZerowaDefinicja, v);
+                       WyslanoDefinicje("yKW", ZerowaDefinicja, TekstNumeru(numer).Widok());
                        return;
                      }
                    }

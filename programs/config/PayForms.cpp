@@ -92,7 +92,7 @@ struct FormaSTX {
 
 bool LiczbaWZakresie(const TFraMeString& p, uint32_t najwyzsza) {
   uint32_t v = 0;
-  return CalaLiczbaBezZnaku(p.Widok(), &v) && v <= najwyzsza && (najwyzsza != 10 || v >= 1);
+  return LiczbaBezZnaku(p.Widok(), &v) && v <= najwyzsza && (najwyzsza != 10 || v >= 1);
 }
 
 // The checks of one "YPR" answer for form m; false with 23.  `zU`: t needs
@@ -101,7 +101,7 @@ bool PrzyjetoForme(uint32_t m, bool zU, FormaSTX& f) {
   UstawienieBledu(23);
   TFraMeString pm;
   uint32_t numer = 0;
-  if (!PoleOdpowiedzi('M', &pm) || !CalaLiczbaBezZnaku(pm.Widok(), &numer) || numer != m) return false;
+  if (!PoleOdpowiedzi('M', &pm) || !LiczbaBezZnaku(pm.Widok(), &numer) || numer != m) return false;
   if (!PoleOdpowiedzi('N', &f.Nazwa) || static_cast<std::size_t>(f.Nazwa.length) > NajdluzszaNazwaSTX) return false;
   // Each further field from its first occurrence.
   for (int i = 0; i < 5; ++i) {

@@ -7,25 +7,18 @@
 #include "frame/linie.h"
 #include "frame/xorpro.h"
 #include "link/parametr.h"
-#include "frame/linie.h"
 #include "frame/sysproc.h"
 #include "link/sekwencj.h"
 #include "programs/config/klawisze.h"
 #include "programs/petle.h"
+#include "programs/polastx.h"
 #include "programs/program.h"
 #include "programs/stx.h"
 #include "programs/wyjscie.h"
 
 namespace {
 
-constexpr uint8_t BladZapisu = 17;
 constexpr uint8_t BladOdpowiedzi = 23;
-
-bool Zapisano(const Napis& linia) {
-  if (ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, linia.c_str())) return true;
-  UstawienieBledu(BladZapisu);
-  return false;
-}
 
 void Dolacz(Napis& linia, const TFraMeString& s) {
   linia.Dolacz(ZnakOddzielajacyDane);
@@ -51,7 +44,7 @@ void PrzezESC() {
     if (NumerBledu) return true;
     Napis linia;
     LiniaZRekordu(rk, static_cast<uint8_t>(k), BajtyOdebrane, linia);
-    Zapisano(linia);
+    ZapisanoLinieWyjscia(linia);
     return true;
   });
 }
@@ -91,7 +84,7 @@ void PrzezYKR() {
     NumerBledu = 0;
     // The conversion of the data lines would take the lone space away.
     const BezKonwersjiLiniiSTX bezKonwersji(k == ' ');
-    Zapisano(linia);
+    ZapisanoLinieWyjscia(linia);
     return true;
   });
 }
@@ -168,18 +161,17 @@ void PrzezyKR() {
     const uint32_t numer = NumerKlawisza(k);
     if (numer == 0) {
       linia.Dolacz("\t0");
-      Zapisano(linia);
+      ZapisanoLinieWyjscia(linia);
       return true;
     }
-    std::snprintf(t, sizeof t, "%u", numer);
-    if (!WyslanoDefinicje("yKR", Zadanie, t)) return true;
+    if (!WyslanoDefinicje("yKR", Zadanie, TekstNumeru(numer).Widok())) return true;
     auto w = std::make_unique<TFraMeString>();
     if (!PoleOdpowiedzi('W', w.get())) return true;
     if (!LiniaZW(*w, linia)) {
       UstawienieBledu(BladOdpowiedzi);
       return true;
     }
-    Zapisano(linia);
+    ZapisanoLinieWyjscia(linia);
     return true;
   });
 }

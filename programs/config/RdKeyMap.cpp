@@ -7,14 +7,14 @@
 #include "frame/linie.h"
 #include "frame/xorpro.h"
 #include "link/parametr.h"
-#include "frame/linie.h"
-#include "link/parametr.h"
 #include "link/sekwencj.h"
 #include "programs/config/klawisze.h"
 #include "programs/config/mapa.h"
 #include "programs/petle.h"
+#include "programs/polastx.h"
 #include "programs/program.h"
 #include "programs/stx.h"
+#include "programs/wyjscie.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ constexpr uint8_t KodOdczytuPrzypisania = 0xF3;
 void Linia(uint32_t c, uint32_t plu, int szerokosc) {
   char t[16];
   std::snprintf(t, sizeof t, "%c\t%0*u", static_cast<char>(c), szerokosc, plu);
-  if (!ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, t)) UstawienieBledu(17);
+  ZapisanoLinieWyjscia(t);
 }
 
 }  // namespace
@@ -50,9 +50,7 @@ void Praca_RdKeyMap() {
                           Linia(c, 0, 5);
                           return true;
                         }
-                        char v[12];
-                        std::snprintf(v, sizeof v, "%u", numer);
-                        if (!WyslanoDefinicje("yKR", Zadanie, v)) return true;
+                        if (!WyslanoDefinicje("yKR", Zadanie, TekstNumeru(numer).Widok())) return true;
                         auto pola = std::make_unique<TFraMeString[]>(2);
                         if (!PoleOdpowiedzi('W', &pola[0])) return true;
                         bool jest = false;

@@ -10,6 +10,7 @@
 #include "programs/config/klawisze.h"
 #include "programs/petle.h"
 #include "programs/pola.h"
+#include "programs/polastx.h"
 #include "programs/program.h"
 
 namespace {
@@ -104,9 +105,7 @@ void PrzezyKW() {
       case 5: tabela = Typ5; break;
       default: return;  // a type the dialect does not know is passed over
     }
-    char v[12];
-    std::snprintf(v, sizeof v, "%u", numer);
-    WyslanoDefinicje("yKW", tabela, v, w.Linia.Widok());
+    WyslanoDefinicje("yKW", tabela, TekstNumeru(numer).Widok(), w.Linia.Widok());
   });
 }
 

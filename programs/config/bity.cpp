@@ -18,6 +18,7 @@
 #include "programs/petle.h"
 #include "programs/pola.h"
 #include "programs/stx.h"
+#include "programs/wyjscie.h"
 #include "services/bajtypro.h"
 
 namespace {
@@ -86,7 +87,7 @@ void OdczytBitowTervoSTX(uint32_t od, uint32_t do_, bool zPolem, uint32_t numer)
   if (!OdczytanoBityOdpowiedzi(od, do_, wartosci.data())) return;
   for (uint32_t b = od; b <= do_ && NumerBledu == 0; ++b) {
     const Napis linia = LiniaBituKonfiguracji(numer + (b - od), wartosci[b - od]);
-    if (!ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, linia.c_str())) UstawienieBledu(17);
+    ZapisanoLinieWyjscia(linia);
   }
 }
 
@@ -260,7 +261,7 @@ void OdczytBajtuSpecjalnego() {
     linia.Dolacz(static_cast<char>('0' + k % 10));
     linia.Dolacz(ZnakOddzielajacyDane);
     linia.Dolacz(((bajt >> (k - 1)) & 1) ? '1' : '0');
-    if (!ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, linia.c_str())) UstawienieBledu(17);
+    ZapisanoLinieWyjscia(linia);
   }
 }
 

@@ -7,12 +7,12 @@
 #include "frame/linie.h"
 #include "frame/xorpro.h"
 #include "link/parametr.h"
-#include "link/parametr.h"
 #include "link/sekwencj.h"
 #include "programs/bajtyesc.h"
 #include "programs/config/klawisze.h"
 #include "programs/petle.h"
 #include "programs/pola.h"
+#include "programs/polastx.h"
 #include "programs/stx.h"
 #include "frame/skladnia.h"
 
@@ -56,9 +56,7 @@ void ZapisPrzypisanZLinii(bool kasowanie) {
     if (!NapisZawieraDana(w.Linia.Widok(), 1, znak)) return;
     const uint32_t numer = NumerKlawisza(static_cast<uint8_t>(znak.c_str()[0]), true);
     if (numer == 0) return;
-    char v[12];
-    std::snprintf(v, sizeof v, "%u", numer);
-    WyslanoDefinicje("yKW", kasowanie ? TabelaZadania(Kasowanie) : TabelaZadania(Przypisanie), v,
-                     w.Linia.Widok());
+    WyslanoDefinicje("yKW", kasowanie ? TabelaZadania(Kasowanie) : TabelaZadania(Przypisanie),
+                     TekstNumeru(numer).Widok(), w.Linia.Widok());
   });
 }

@@ -146,7 +146,7 @@ bool PrzyjetoWaluteTervoSTX(uint32_t n, bool online, Napis& linia) {
   TFraMeString o, q, p, t;
   uint32_t numer = 0;
   UstawienieBledu(23);
-  if (!PoleWaluty('O', &o) || !CalaLiczbaBezZnaku(o.Widok(), &numer) || numer != n) return false;
+  if (!PoleWaluty('O', &o) || !LiczbaBezZnaku(o.Widok(), &numer) || numer != n) return false;
   if (!PoleWaluty('Q', &q) || !FrameStringContainsCurrencyConversionRate(&q)) return false;
   if (!PoleWaluty('P', &p) || static_cast<std::size_t>(p.length) > ZnakowNazwy) return false;
   const uint32_t tekstow = online ? LiczbaCzesciZLitera(TF_RamkaOdebrana.data_section, ZnakGS, 'N') : 0;

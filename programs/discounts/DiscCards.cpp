@@ -24,10 +24,11 @@
 #include "link/tervostx.h"
 #include "programs/discounts/rabaty.h"
 #include "programs/petle.h"
+#include "programs/polastx.h"
 #include "programs/program.h"
+#include "programs/stx.h"
 #include "programs/uklady.h"
 #include "programs/wyjscie.h"
-#include "programs/stx.h"
 
 namespace {
 
@@ -125,18 +126,6 @@ bool OdczytanoDefinicjeKartyRabatowej(uint32_t p, bool zPozycja, Napis& linia) {
   return true;
 }
 
-// A field of the answer, once, a number lo..hi; error 23 otherwise.
-bool LiczbaZOdpowiedzi(char litera, uint32_t hi, uint32_t* v) {
-  TFraMeString p;
-  if (!GetFieldFromSectionByDSC(TF_RamkaOdebrana.data_section, litera, 1, 1, &p) ||
-      !FrameStringContainsIntNumberFromSpecifiedRange(&p, 0, hi, 0, false)) {
-    UstawienieBledu(BladOdpowiedziKasy);
-    return false;
-  }
-  *v = p.value;
-  return true;
-}
-
 // A discount value as read: cut at the point when every digit after it is
 // 0 (5.0 and 5.00 give 5), a remaining point as a comma (5.05 gives 5,05).
 void WartoscSTXDoLinii(std::string_view t, Napis& linia) {
@@ -154,16 +143,16 @@ void WartoscSTXDoLinii(std::string_view t, Napis& linia) {
 bool OdczytanoKarteSTX(uint32_t p, bool zPozycja, Napis& linia) {
   if (NumerBledu) return false;
   TFraMeString a;
-  NumerDoPolaRamki(p, 'A', &a);
+  NumerDoPola(p, 'A', &a);
   if (!WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, "CCR", {&a})) return false;
   uint32_t b = 0, d = 0, e = 0, f = 0, g = 0;
   TFraMeString c, h, wartosci[WartosciSTX];
-  if (!LiczbaZOdpowiedzi('B', NajwiekszaWartoscSTX, &b)) return false;
+  if (!LiczbaZOdpowiedzi('B', &b, NajwiekszaWartoscSTX)) return false;
   if (!GetFieldFromSectionByDSC(TF_RamkaOdebrana.data_section, 'C', 1, 1, &c)) return false;
-  if (!LiczbaZOdpowiedzi('D', NajwiekszaWartoscSTX, &d) || !LiczbaZOdpowiedzi('E', NajwiekszeE, &e) ||
-      !LiczbaZOdpowiedzi('F', NajwiekszaWartoscSTX, &f))
+  if (!LiczbaZOdpowiedzi('D', &d, NajwiekszaWartoscSTX) || !LiczbaZOdpowiedzi('E', &e, NajwiekszeE) ||
+      !LiczbaZOdpowiedzi('F', &f, NajwiekszaWartoscSTX))
     return false;
-  if (zPozycja && !LiczbaZOdpowiedzi('G', 1, &g)) return false;
+  if (zPozycja && !LiczbaZOdpowiedzi('G', &g, 1)) return false;
   if (!GetFieldFromSectionByDSC(TF_RamkaOdebrana.data_section, 'H', 1, 1, &h)) return false;
   for (std::size_t k = 0; k < WartosciSTX; ++k)
     if (!GetSubfieldFromFieldByDSC(h, static_cast<char>('a' + k), 1, 1, &wartosci[k])) return false;

@@ -13,6 +13,7 @@
 #include "link/tervostx.h"
 #include "programs/discounts/rabaty.h"
 #include "programs/petle.h"
+#include "programs/polastx.h"
 #include "programs/program.h"
 #include "programs/stx.h"
 #include "programs/wyjscie.h"
@@ -117,7 +118,7 @@ void Praca_WrGroupDiscounts() {
       return;
     }
     TFraMeString i, c, d;
-    NumerDoPolaRamki(w.Liczby[1], 'I', &i, 1);
+    NumerDoPola(w.Liczby[1], 'I', &i, 1);
     CStringToFrameString(rabat.c_str(), 'c', &c, 2);
     CStringToFrameString(narzut.c_str(), 'd', &d, 3);
     WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, "YDW", {&i, &c, &d});

@@ -14,6 +14,7 @@
 #include "link/tervostx.h"
 #include "programs/discounts/rabaty.h"
 #include "programs/petle.h"
+#include "programs/polastx.h"
 #include "programs/program.h"
 #include "programs/wyjscie.h"
 #include "programs/stx.h"
@@ -94,7 +95,7 @@ void ZapisGrupySTX(const Wiersz& w, uint8_t mozliwosci) {
   PolaDodatkowe p;
   PolaDodatkoweZLinii(w, &p);
   TFraMeString i, j, c, d, t, u;
-  NumerDoPolaRamki(w.Liczby[1], 'I', &i, 1);
+  NumerDoPola(w.Liczby[1], 'I', &i, 1);
   CStringToFrameString(nazwa.c_str(), 'J', &j, 2);
   const bool pelna = (p.Maska & mozliwosci) == WszystkiePolaDodatkowe;
   if (pelna) {
@@ -153,9 +154,7 @@ void Praca_DelGroups() {
 void Praca_DelAllGroups() {
   PrzejsciePoLiczniku(WszystkieGrupy, [](uint32_t n) {
     if (ProtokolemTervoSTX()) {
-      char numer[8];
-      std::snprintf(numer, sizeof numer, "%u", static_cast<unsigned>(n));
-      SkasowanoGrupeSTX(numer, 0);
+      SkasowanoGrupeSTX(TekstNumeru(n).Widok(), 0);
     } else {
       SkasowanoGrupeESC(static_cast<uint8_t>(n));
     }

@@ -10,12 +10,7 @@
 #include "frame/xorpro.h"
 #include "link/parametr.h"
 #include "link/sekwencj.h"
-
-void NumerDoPolaRamki(uint32_t v, char litera, TFraMeString* pole, uint8_t poleWejscia) {
-  char b[16];
-  std::snprintf(b, sizeof b, "%u", static_cast<unsigned>(v));
-  CStringToFrameString(b, litera, pole, poleWejscia);
-}
+#include "programs/polastx.h"
 
 void DolaczenieNumeru(Napis& linia, uint32_t numer) {
   char t[16];
@@ -65,13 +60,12 @@ bool ProcentZOdpowiedzi(char litera, Napis& procent) {
 bool OdczytanoGrupeSTX(uint32_t n, GrupaSTX* grupa, bool tylkoNazwa) {
   if (NumerBledu) return false;
   TFraMeString i;
-  NumerDoPolaRamki(n, 'I', &i);
+  NumerDoPola(n, 'I', &i);
   if (!WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, "YDR", {&i})) return false;
   UstawienieBledu(BladOdpowiedziKasy);
+  uint32_t numer = 0;
+  if (!LiczbaZOdpowiedzi('I', &numer) || numer != n) return false;
   TFraMeString p;
-  if (!GetFieldFromSectionByDSC(TF_RamkaOdebrana.data_section, 'I', 1, 1, &p) ||
-      !FrameStringContainsIntNumber(&p, 0, false) || p.value != n)
-    return false;
   if (!GetFieldFromSectionByDSC(TF_RamkaOdebrana.data_section, 'J', 1, 1, &p) ||
       p.length >= static_cast<int32_t>(DlugoscNazwyGrupy) + 1)
     return false;

@@ -19,8 +19,6 @@ inline constexpr uint8_t BladGrupyPozaZakresem = 110;  // the device's end of it
 inline constexpr uint8_t BladRozkazuNiedostepnego = 25;
 inline constexpr uint8_t BladOdpowiedziKasy = 23;
 
-// A number as the decimal text of a frame value.
-void NumerDoPolaRamki(uint32_t v, char litera, TFraMeString* pole, uint8_t poleWejscia = 0);
 // "%02u": a number below 10 with a leading zero.
 void DolaczenieNumeru(Napis& linia, uint32_t numer);
 

@@ -4,6 +4,7 @@
 #include "link/parametr.h"
 #include "link/sekwencj.h"
 #include "programs/goods/kodykreskowe.h"
+#include "programs/polastx.h"
 #include "programs/program.h"
 
 void Praca_DelAllBarcodes() {

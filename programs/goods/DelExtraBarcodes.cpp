@@ -8,6 +8,7 @@
 #include "link/sekwencj.h"
 #include "programs/goods/kodykreskowe.h"
 #include "programs/petle.h"
+#include "programs/polastx.h"
 #include "programs/program.h"
 
 namespace {

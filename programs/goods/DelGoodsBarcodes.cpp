@@ -1,14 +1,13 @@
 // DelGoodsBarcodes: deletes every additional barcode of each goods number
 // the input file lists.  TervoESC: ECh, the PLU high byte first; TervoSTX:
 // "ABD" with A = the number.
-#include <cstdio>
-
 #include "frame/bledy.h"
 #include "link/parametr.h"
 #include "link/sekwencj.h"
 #include "programs/bajtyesc.h"
 #include "programs/goods/kodykreskowe.h"
 #include "programs/petle.h"
+#include "programs/polastx.h"
 #include "programs/program.h"
 
 namespace {
@@ -18,9 +17,7 @@ constexpr Pole PolaNumeru[] = {Pole::NrPLU};
 void KasowanieKodowTowaru(const Wiersz& w) {
   const uint32_t plu = w.Liczby[1];
   if (TypProtokoluTransmisji == ProtokolTervoSTX) {
-    char b[16];
-    std::snprintf(b, sizeof b, "%u", plu);
-    WykonanoZadanieZPolem("ABD", {'A', b, 1});
+    WykonanoZadanieZPolem("ABD", {'A', TekstNumeru(plu).Widok(), 1});
     return;
   }
   NrPLUStarszymBajtemNajpierw(plu, 1);

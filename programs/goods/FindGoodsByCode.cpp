@@ -12,6 +12,7 @@
 #include "programs/goods/kodykreskowe.h"
 #include "programs/petle.h"
 #include "programs/program.h"
+#include "programs/wyjscie.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ void SzukanieTowaru(const Wiersz& w, const LiczbaOsmiobajtowa& kod) {
   std::snprintf(b, sizeof b, "\t%05u", BajtyOdebrane[1] + 256u * BajtyOdebrane[2]);
   linia.Dolacz(pole.Widok());
   linia.Dolacz(b);
-  if (!ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, linia.c_str())) UstawienieBleduJesliBrak(17);
+  ZapisanoLinieWyjscia(linia.c_str());
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "programs/petle.h"
 #include "programs/program.h"
 #include "programs/uklady.h"
+#include "programs/wyjscie.h"
 
 namespace {
 
@@ -113,9 +114,7 @@ bool OdczytanoWiazanieTowaruZeStopkaZDrukarkiYUNIZapisanoJeNaDysk(uint32_t plu) 
   if (NumerBledu) return false;
   char b[32];
   std::snprintf(b, sizeof b, "%04u\t%03u", plu, BajtyOdebrane[1]);
-  if (ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, b)) return true;
-  UstawienieBleduJesliBrak(17);
-  return false;
+  return ZapisanoLinieWyjscia(b);
 }
 
 bool SkasowanoWiazanieTowaruZeStopkaWDrukarceYUN(uint32_t plu) {

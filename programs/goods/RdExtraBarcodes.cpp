@@ -21,6 +21,7 @@
 #include "link/typkasy.h"
 #include "programs/goods/kodykreskowe.h"
 #include "programs/petle.h"
+#include "programs/polastx.h"
 #include "programs/program.h"
 
 namespace {
@@ -98,7 +99,7 @@ bool StronaSTX(uint32_t strona) {
     if (v.length == 0) break;
     UstawienieBledu(BladOdpowiedzi);
     uint32_t plu = 0;
-    if (!LiczbaZOdpowiedzi(v, true, 'A', &plu) || !GetSubfieldFromFieldByDSC(v, 'B', 1, 1, &b)) return false;
+    if (!LiczbaZPoddanej(v, 'A', &plu) || !GetSubfieldFromFieldByDSC(v, 'B', 1, 1, &b)) return false;
     NumerBledu = 0;
     Napis kod(b.Widok());
     OczyszczenieTekstuZUrzadzenia(kod);

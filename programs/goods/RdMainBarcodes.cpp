@@ -1,7 +1,5 @@
 // RdMainBarcodes: the main barcode of each goods number the input file
 // lists, beside its number; a number without goods (202) is passed over.
-#include <cstdio>
-
 #include "frame/bledy.h"
 #include "frame/linie.h"
 #include "frame/konwers.h"
@@ -15,6 +13,7 @@
 #include "programs/bajtyesc.h"
 #include "programs/goods/kodykreskowe.h"
 #include "programs/petle.h"
+#include "programs/polastx.h"
 #include "programs/program.h"
 
 namespace {
@@ -26,15 +25,13 @@ constexpr uint8_t BladOdpowiedzi = 23;
 // "ADR" with A and an empty H: A must name the number asked, H be a barcode
 // (empty, or 1 to 18 characters once trimmed), which comes trimmed.
 bool OdczytanoKodSTX(uint32_t plu, Napis& kod) {
-  char b[16];
-  std::snprintf(b, sizeof b, "%u", plu);
   TFraMeString a, h;
-  CStringToFrameString(b, 'A', &a);
+  NumerDoPola(plu, 'A', &a);
   CStringToFrameString("", 'H', &h);
   if (!WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, "ADR", {&a, &h})) return false;
   UstawienieBledu(BladOdpowiedzi);
   uint32_t numer = 0;
-  if (!LiczbaZOdpowiedzi(TF_RamkaOdebrana.data_section, false, 'A', &numer) || numer != plu) return false;
+  if (!LiczbaZOdpowiedzi('A', &numer) || numer != plu) return false;
   TFraMeString pole;
   if (!GetFieldFromSectionByDSC(TF_RamkaOdebrana.data_section, 'H', 1, 1, &pole) ||
       !FrameStringContainsBarcode(&pole))

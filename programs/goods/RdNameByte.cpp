@@ -11,6 +11,7 @@
 #include "programs/bajtyesc.h"
 #include "programs/petle.h"
 #include "programs/program.h"
+#include "programs/wyjscie.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ void OdczytBajtuNazwy(const Wiersz& w) {
   if (NumerBledu) return;
   char b[32];
   std::snprintf(b, sizeof b, "%04u\t%u", plu, BajtyOdebrane[1]);
-  if (!ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, b)) UstawienieBleduJesliBrak(17);
+  ZapisanoLinieWyjscia(b);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "programs/petle.h"
 #include "programs/program.h"
 #include "programs/uklady.h"
+#include "programs/wyjscie.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ void OdczytPojemnikaTowaru(const Wiersz& w) {
   if (NumerBledu) return;
   char b[32];
   std::snprintf(b, sizeof b, "%05u\t%02u", plu, BajtyOdebrane[1]);
-  if (!ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, b)) UstawienieBleduJesliBrak(17);
+  ZapisanoLinieWyjscia(b);
 }
 
 void ZapisPojemnikaTowaru(const Wiersz& w) {

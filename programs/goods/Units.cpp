@@ -14,9 +14,11 @@
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
 #include "programs/petle.h"
+#include "programs/polastx.h"
 #include "programs/program.h"
 #include "programs/stx.h"
 #include "programs/uklady.h"
+#include "programs/wyjscie.h"
 #include "services/towary.h"
 
 namespace {
@@ -52,22 +54,15 @@ void ZapisTablicyJednostek() {
   });
 }
 
-void NumerDoPola(uint32_t v, char litera, TFraMeString* pole) {
-  char b[16];
-  std::snprintf(b, sizeof b, "%u", v);
-  CStringToFrameString(b, litera, pole);
-}
-
 // "YUR" for unit n: the answer's G must be n, its H at most four characters.
 bool OdczytanoJednostkeSTX(uint32_t n) {
   TFraMeString g;
   NumerDoPola(n, 'G', &g);
   if (!WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, "YUR", {&g})) return true;
   UstawienieBledu(BladOdpowiedzi);
-  TFraMeString pg, ph;
-  if (!GetFieldFromSectionByDSC(TF_RamkaOdebrana.data_section, 'G', 1, 1, &pg) ||
-      !FrameStringContainsIntNumber(&pg, 0, false) || pg.value != n)
-    return true;
+  TFraMeString ph;
+  uint32_t numer = 0;
+  if (!LiczbaZOdpowiedzi('G', &numer) || numer != n) return true;
   if (!GetFieldFromSectionByDSC(TF_RamkaOdebrana.data_section, 'H', 1, 1, &ph) ||
       ph.length > static_cast<int32_t>(ZnakowNazwy))
     return true;
@@ -77,7 +72,7 @@ bool OdczytanoJednostkeSTX(uint32_t n) {
   OczyszczenieTekstuZUrzadzenia(nazwa, ZnakowNazwy);
   char b[32];
   std::snprintf(b, sizeof b, "%u\t%s", n, nazwa);
-  if (!ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, b)) UstawienieBleduJesliBrak(17);
+  ZapisanoLinieWyjscia(b);
   return true;
 }
 

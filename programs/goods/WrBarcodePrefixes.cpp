@@ -8,6 +8,7 @@
 #include "programs/goods/kodykreskowe.h"
 #include "programs/goods/przedrostki.h"
 #include "programs/petle.h"
+#include "programs/polastx.h"
 #include "programs/program.h"
 
 namespace {

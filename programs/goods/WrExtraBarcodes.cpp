@@ -2,8 +2,6 @@
 // barcode, optional text flag) to the device's list.  TervoESC: 8Bh with
 // eight barcode bytes on a second-generation register, EBh with six on
 // others, the PLU high byte first; TervoSTX: "ABW" with V = {A PLU, B code}.
-#include <cstdio>
-
 #include "frame/bledy.h"
 #include "link/parametr.h"
 #include "link/rodzaje.h"
@@ -11,6 +9,7 @@
 #include "programs/bajtyesc.h"
 #include "programs/goods/kodykreskowe.h"
 #include "programs/petle.h"
+#include "programs/polastx.h"
 #include "programs/program.h"
 
 namespace {
@@ -21,9 +20,8 @@ bool PoprawnyKod(Wiersz& w, KodZWiersza& kod) { return UstalonoKodZWiersza(w, 2,
 void ZapisKodu(const Wiersz& w, const KodZWiersza& kod) {
   const uint32_t plu = w.Liczby[1];
   if (TypProtokoluTransmisji == ProtokolTervoSTX) {
-    char b[16];
-    std::snprintf(b, sizeof b, "%u", plu);
-    const Poddana v[] = {{'A', b, 1}, {'B', kod.Tekst.Widok(), 2}};
+    const TekstNumeru numer(plu);
+    const Poddana v[] = {{'A', numer.Widok(), 1}, {'B', kod.Tekst.Widok(), 2}};
     TFraMeString pole;
     PoleZPoddanych('V', v, &pole);
     if (NumerBledu == 0) WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, "ABW", {&pole});

@@ -1,5 +1,6 @@
 // The barcode programs' own helpers.
 #include "programs/goods/kodykreskowe.h"
+#include "programs/wyjscie.h"
 
 #include <cstdio>
 
@@ -66,9 +67,7 @@ bool ZapisanoLinieKodu(uint32_t plu, std::string_view kod, bool flagaTekstu) {
     linia.Dolacz(FlagaTekstu);
   }
   const BezKonwersjiLiniiSTX tekstyKodow;
-  if (ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, linia.c_str())) return true;
-  UstawienieBleduJesliBrak(17);
-  return false;
+  return ZapisanoLinieWyjscia(linia);
 }
 
 }  // namespace
@@ -94,38 +93,4 @@ bool UstalonoKodZWiersza(const Wiersz& w, uint32_t pole, KodZWiersza& kod) {
 
 void KodDoWyslania(const LiczbaOsmiobajtowa& kod, uint8_t od, uint8_t n) {
   for (uint8_t i = 0; i < n; ++i) BajtyDoPoslania[od + i] = kod[i];
-}
-
-void WartoscPola(const Poddana& p, TFraMeString* cel) {
-  const Napis t(p.Tekst);
-  CStringToFrameString(t.c_str(), p.Litera, cel, p.PoleWejscia);
-}
-
-void PoleZPoddanych(char litera, std::span<const Poddana> poddane, TFraMeString* cel) {
-  ResetFrameString(cel);
-  TFraMeString czesc;
-  for (const Poddana& p : poddane) {
-    WartoscPola(p, &czesc);
-    ConcatTFraMeStrings(cel, ZnakRS, {&czesc});
-  }
-  cel->dsc = litera;
-  cel->present = 1;
-}
-
-bool WykonanoZadanieZPolem(const char* mnemonik, const Poddana& pole) {
-  TFraMeString p;
-  WartoscPola(pole, &p);
-  if (NumerBledu) return false;
-  return WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, mnemonik, {&p});
-}
-
-bool LiczbaZOdpowiedzi(const TFraMeString& zrodlo, bool poddana, char litera, uint32_t* wynik) {
-  TFraMeString p;
-  const bool jest = poddana ? GetSubfieldFromFieldByDSC(zrodlo, litera, 1, 1, &p)
-                            : GetFieldFromSectionByDSC(zrodlo, litera, 1, 1, &p);
-  if (!jest) return false;
-  std::string_view t = p.Widok();
-  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
-  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
-  return LiczbaDziesietna(t, wynik);
 }

@@ -1,7 +1,7 @@
 // The barcode programs' own helpers: the barcode text of an output line,
-// the barcode of an input line, the bytes of a barcode in the TervoESC
-// sequences of the additional barcodes, and the TervoSTX fields.  The
-// prefix tables are programs/goods/przedrostki.h.
+// the barcode of an input line and the bytes of a barcode in the TervoESC
+// sequences of the additional barcodes.  The prefix tables are
+// programs/goods/przedrostki.h; the TervoSTX fields programs/polastx.h.
 //
 // Barcodes are 8-byte unsigned numbers, lowest byte first; in files they
 // are decimal texts of at most 18 digits (13 on a register whose type code
@@ -10,7 +10,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string_view>
 
 #include "frame/konwers.h"
@@ -52,18 +51,3 @@ bool UstalonoKodZWiersza(const Wiersz& w, uint32_t pole, KodZWiersza& kod);
 // The barcode's n lowest bytes, lowest first, from BajtyDoPoslania[od].
 void KodDoWyslania(const LiczbaOsmiobajtowa& kod, uint8_t od, uint8_t n);
 
-// TervoSTX.  A value, and a field made of sub-fields joined by RS (an
-// empty sub-field goes as its bare letter); the frame builder checks every
-// text and names the input field `PoleWejscia` of a refused one.
-struct Poddana {
-  char Litera;
-  std::string_view Tekst;
-  uint8_t PoleWejscia = 0;
-};
-void WartoscPola(const Poddana& p, TFraMeString* cel);
-void PoleZPoddanych(char litera, std::span<const Poddana> poddane, TFraMeString* cel);
-// A request with one field of a text.
-bool WykonanoZadanieZPolem(const char* mnemonik, const Poddana& pole);
-// Field `litera` of the answer, once, as decimal digits (spaces around them
-// allowed) that fit 32 bits; in `zrodlo` (a field) as a sub-field.
-bool LiczbaZOdpowiedzi(const TFraMeString& zrodlo, bool poddana, char litera, uint32_t* wynik);

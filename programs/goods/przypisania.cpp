@@ -3,7 +3,6 @@
 #include "programs/goods/przypisania.h"
 
 #include <cstdio>
-#include <string_view>
 
 #include "frame/bledy.h"
 #include "frame/linie.h"
@@ -14,7 +13,9 @@
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
 #include "programs/petle.h"
+#include "programs/polastx.h"
 #include "programs/stx.h"
+#include "programs/wyjscie.h"
 
 namespace {
 
@@ -25,37 +26,18 @@ constexpr uint8_t WagaNeutralna = 1;
 // A refused field B is a goods without a record, a refused N a refused scale.
 constexpr Odmowa OdmowyZapisuSTX[] = {{236, Skutek::Zamiana, 202, 2, "B"}, {236, Skutek::Zamiana, 208, 12, "N"}};
 
-void NumerDoPola(uint32_t v, char litera, TFraMeString* pole) {
-  char b[16];
-  std::snprintf(b, sizeof b, "%u", v);
-  CStringToFrameString(b, litera, pole);
-}
-
-void PustePole(char litera, TFraMeString* pole) { CStringToFrameString("", litera, pole); }
-
-// Field `litera` of the answer, once, as decimal digits (spaces around
-// them allowed) that fit 32 bits.
-bool LiczbaZPolaOdpowiedzi(char litera, uint32_t* wynik) {
-  TFraMeString p;
-  if (!GetFieldFromSectionByDSC(TF_RamkaOdebrana.data_section, litera, 1, 1, &p)) return false;
-  std::string_view t = p.Widok();
-  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
-  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
-  return LiczbaDziesietna(t, wynik);
-}
-
 // "ADR" for the number with the empty fields asked; then the answer's A
 // must be the number, `litera` a number, Q a number.
 bool OdczytanoPoleTowaruSTX(uint32_t plu, char litera, uint32_t* wartosc, uint32_t* nastepny) {
   TFraMeString a, x, q;
   NumerDoPola(plu, 'A', &a);
-  PustePole(litera, &x);
-  PustePole('Q', &q);
+  WartoscPola({litera, ""}, &x);
+  WartoscPola({'Q', ""}, &q);
   if (!WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, "ADR", {&a, &x, &q})) return false;
   UstawienieBledu(BladOdpowiedzi);
   uint32_t numer = 0;
-  if (!LiczbaZPolaOdpowiedzi('A', &numer) || numer != plu) return false;
-  if (!LiczbaZPolaOdpowiedzi(litera, wartosc) || !LiczbaZPolaOdpowiedzi('Q', nastepny)) return false;
+  if (!LiczbaZOdpowiedzi('A', &numer) || numer != plu) return false;
+  if (!LiczbaZOdpowiedzi(litera, wartosc) || !LiczbaZOdpowiedzi('Q', nastepny)) return false;
   NumerBledu = 0;
   return true;
 }
@@ -127,7 +109,5 @@ bool SkasowanoPowiazanieTowaru(uint32_t plu) {
 bool ZapisanoLiniePrzypisania(uint32_t plu, uint32_t wartosc, bool wartoscJakoNrPLU) {
   char b[32];
   std::snprintf(b, sizeof b, wartoscJakoNrPLU ? "%05u\t%05u" : "%05u\t%u", plu, wartosc);
-  if (ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, b)) return true;
-  UstawienieBleduJesliBrak(17);
-  return false;
+  return ZapisanoLinieWyjscia(b);
 }

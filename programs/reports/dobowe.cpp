@@ -1,4 +1,5 @@
 // Daily reports from the fiscal memory.
+#include "programs/polastx.h"
 #include "programs/reports/dobowe.h"
 
 #include <cstdint>
@@ -186,9 +187,7 @@ void OdczytRaportowDobowych() {
   if (!OdczytanoZakresRaportow(&pierwszy, &ostatni)) return;
   for (uint64_t n = pierwszy; n <= ostatni && NumerBledu == 0; ++n) {
     const auto numer = static_cast<uint32_t>(n);
-    char tekst[16];
-    std::snprintf(tekst, sizeof tekst, "%u", static_cast<unsigned>(numer));
-    CStringToFrameString(tekst, 'A', &PoleA);
+    NumerDoPola(numer, 'A', &PoleA);
     if (!WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, "RDR", {&PoleA})) return;
     UstawienieBledu(BladNiepoprawnaOdpowiedz);
     LiniaRaportu l(numer);

@@ -28,13 +28,6 @@ bool Cyfry64(std::string_view t, uint64_t* wynik) {
 
 }  // namespace
 
-bool LiczbaBezZnakuWPolu(TFraMeString* s) {
-  uint64_t v = 0;
-  if (!Cyfry64(BezSpacjiWokol(s->Widok()), &v) || v > UINT32_MAX) return false;
-  s->value = static_cast<uint32_t>(v);
-  return true;
-}
-
 bool LiczbaDziesietna64(std::string_view tekst, char (&cel)[24]) {
   std::string_view t = BezSpacjiWokol(tekst);
   bool ujemna = false;

@@ -18,8 +18,8 @@
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
 #include "programs/petle.h"
-#include "programs/wyjscie.h"
 #include "programs/stx.h"
+#include "programs/wyjscie.h"
 #include "services/article.h"
 #include "services/rekorpro.h"
 
@@ -66,7 +66,6 @@ bool PoleLicznikaTervoSTX(const Licznik& l) {
   if (!GetFieldFromSectionByDSC(TF_RamkaOdebrana.data_section, l.Pole, 1, 1, &PoleLicznika) ||
       !FrameStringContainsIntNumber(&PoleLicznika, 0, false))
     return false;
-  if (l.Kod == TablicaLicznikow[LicznikRekordow].Kod && !LiczbaBezZnakuWPolu(&PoleLicznika)) return false;
   WyczyszczenieBleduIRozszerzenia();
   return true;
 }

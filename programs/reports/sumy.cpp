@@ -1,4 +1,5 @@
 // Sales totals of a register per goods, per tax rate and per seller.
+#include "programs/polastx.h"
 #include "programs/reports/sumy.h"
 
 #include <cstdio>
@@ -90,19 +91,15 @@ bool SumyTowaruTervoSTX(const char* plu, uint8_t numerPolaWejscia, Napis& linia,
 // the last.  A next PLU that is not above the PLU asked would never end the
 // walk: error 23.
 bool NastepnyNrPLUTervoSTX(uint32_t plu, uint32_t* nastepny) {
-  char tekst[16];
-  std::snprintf(tekst, sizeof tekst, "%u", static_cast<unsigned>(plu));
-  CStringToFrameString(tekst, 'A', &PoleA);
+  NumerDoPola(plu, 'A', &PoleA);
   CStringToFrameString("", 'Q', &PoleQ);
   if (!WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, "ADR", {&PoleA, &PoleQ})) return false;
   UstawienieBledu(BladNiepoprawnaOdpowiedz);
-  const TFraMeString& sekcja = TF_RamkaOdebrana.data_section;
-  if (!GetFieldFromSectionByDSC(sekcja, 'A', 1, 1, &PoleA) || !LiczbaBezZnakuWPolu(&PoleA) || PoleA.value != plu)
-    return false;
-  if (!GetFieldFromSectionByDSC(sekcja, 'Q', 1, 1, &PoleQ) || !LiczbaBezZnakuWPolu(&PoleQ)) return false;
-  if (PoleQ.value != 0 && PoleQ.value <= plu) return false;
+  uint32_t numer = 0, q = 0;
+  if (!LiczbaZOdpowiedzi('A', &numer) || numer != plu || !LiczbaZOdpowiedzi('Q', &q)) return false;
+  if (q != 0 && q <= plu) return false;
   WyczyszczenieBleduIRozszerzenia();
-  *nastepny = PoleQ.value;
+  *nastepny = q;
   return true;
 }
 
@@ -115,13 +112,11 @@ void PrzejscieTervoESC(uint32_t najnizszy, uint32_t najwyzszy) {
 }
 
 void PrzejscieTervoSTX(uint32_t najnizszy, uint32_t najwyzszy) {
-  char tekst[16];
   Napis linia;
   for (uint32_t plu = najnizszy; plu <= najwyzszy;) {
-    std::snprintf(tekst, sizeof tekst, "%u", static_cast<unsigned>(plu));
     uint32_t odczytany = 0;
     bool zerowy = false;
-    if (!SumyTowaruTervoSTX(tekst, 0, linia, &odczytany, &zerowy)) return;
+    if (!SumyTowaruTervoSTX(TekstNumeru(plu).c_str(), 0, linia, &odczytany, &zerowy)) return;
     // The totals of another goods than the one asked.
     if (odczytany != plu) return UstawienieBledu(BladNiepoprawnaOdpowiedz);
     if (!zerowy && !ZapisanoLinieWyjscia(linia)) return;

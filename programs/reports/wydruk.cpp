@@ -11,6 +11,7 @@
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
 #include "programs/petle.h"
+#include "programs/reports/liczby.h"
 #include "programs/wyjscie.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "frame/tymczas.h"
 #include "link/parametr.h"
 #include "programs/program.h"
+#include "programs/wyjscie.h"
 #include "services/sortpro.h"
 
 namespace {
@@ -165,11 +166,7 @@ char* LiniaPakowania(char (&bufor)[DlugoscLiniiPakowania], uint32_t plu, uint64_
 
 bool ZapisanoDoPlikuWyjsciowegoLinieZWynikiemPakowania(uint32_t plu, uint64_t ilosc, uint8_t miejsca, uint64_t wartosc) {
   char bufor[DlugoscLiniiPakowania];
-  if (!ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, LiniaPakowania(bufor, plu, ilosc, miejsca, wartosc))) {
-    UstawienieBleduJesliBrak(17);
-    return false;
-  }
-  return true;
+  return ZapisanoLinieWyjscia(LiniaPakowania(bufor, plu, ilosc, miejsca, wartosc));
 }
 
 namespace {
@@ -300,7 +297,7 @@ void KopiaTervoESC() {
     }
     if (linia[0] == ZnakRozpoczynajacyKomentarz) continue;
     if (linia[0] != ZnakRozpoczynajacyDane) return UstawienieBledu(11);
-    if (!ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, linia.c_str() + 1)) return UstawienieBleduJesliBrak(17);
+    if (!ZapisanoLinieWyjscia(linia.c_str() + 1)) return;
     if (!OdczytanaLiniaBylaZakonczonaZnakiemKoncaLinii) return;
   }
 }

@@ -4,10 +4,9 @@
 #include "frame/sysproc.h"
 #include "link/typkasy.h"
 #include "programs/program.h"
+#include "programs/wyjscie.h"
 
 void Praca_RdDeviceId() {
   if (NumerBledu) return;
-  if (!ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, SzczegoloweDaneOTypieUrzadzenia.NumerUnikatowy.Tekst.c_str()) &&
-      NumerBledu == 0)
-    UstawienieBledu(17);
+  ZapisanoLinieWyjscia(SzczegoloweDaneOTypieUrzadzenia.NumerUnikatowy.Tekst);
 }

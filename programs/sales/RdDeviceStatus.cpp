@@ -12,6 +12,7 @@
 #include "link/tervostx.h"
 #include "link/typkasy.h"
 #include "programs/petle.h"
+#include "programs/polastx.h"
 #include "programs/program.h"
 #include "programs/stx.h"
 #include "programs/wyjscie.h"
@@ -64,10 +65,8 @@ void StatusTervoESC() {
 
 void StatusTervoSTX() {
   for (int k = 1; k <= NajwyzszeSlowoStatusu; ++k) {
-    char numer[8];
-    std::snprintf(numer, sizeof numer, "%d", k);
     TFraMeString r;
-    CStringToFrameString(numer, 'R', &r);
+    NumerDoPola(static_cast<uint32_t>(k), 'R', &r);
     if (!WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, "YSR", {&r})) {
       if (OdmowaPola('R')) WyczyszczenieBleduIRozszerzenia();
       return;

@@ -10,10 +10,10 @@
 #include "link/rodzaje.h"
 #include "link/sekwencj.h"
 #include "programs/program.h"
+#include "programs/wyjscie.h"
 
 namespace {
 
-constexpr uint8_t BladZapisuDoPlikuWyjsciowego = 17;
 constexpr uint8_t KodObrotuRabatow = 0xA7;
 constexpr uint8_t BajtowKwoty = 5;
 // TervoSTX registers give no such turnover: three zero amounts stand for it.
@@ -39,5 +39,5 @@ void Praca_RdDiscountTurnover() {
       linia.Dolacz(tekst.Widok());
     }
   }
-  if (!ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, linia.c_str())) UstawienieBleduJesliBrak(BladZapisuDoPlikuWyjsciowego);
+  ZapisanoLinieWyjscia(linia);
 }

@@ -12,6 +12,7 @@
 #include "link/tervostx.h"
 #include "link/typkasy.h"
 #include "programs/petle.h"
+#include "programs/polastx.h"
 #include "programs/program.h"
 #include "programs/stx.h"
 #include "programs/wyjscie.h"
@@ -53,17 +54,16 @@ bool Pole(char litera, TFraMeString* cel) {
 
 void LinieOnline() {
   for (int i = 1; i <= LiniiOnline; ++i) {
-    char numer[8];
-    std::snprintf(numer, sizeof numer, "%d", i);
+    const TekstNumeru numer(static_cast<uint32_t>(i));
     TFraMeString a, v;
-    CStringToFrameString(numer, 'a', &a);
+    CStringToFrameString(numer.c_str(), 'a', &a);
     MergeTFraMeStrings(&v, 'v', ZnakRS, {&a});
     v.present = 1;
     if (!ZadanieyHR(v)) return;
     UstawienieBledu(23);
     TFraMeString pole, b;
     if (!Pole('v', &pole) || !Podpole(pole, 'b', &b)) return;
-    Napis linia(numer);
+    Napis linia(numer.Widok());
     DolaczPole(linia, b.Widok());
     if (!DolaczonoCDE(linia, pole)) return;
     WyczyszczenieBleduIRozszerzenia();
@@ -126,10 +126,9 @@ void LinieOnline() {
 
 void LinieTervoSTX() {
   for (int i = 1; i <= NajwyzszyNumerLinii; ++i) {
-    char numer[8];
-    std::snprintf(numer, sizeof numer, "%d", i);
+    const TekstNumeru numer(static_cast<uint32_t>(i));
     TFraMeString a;
-    CStringToFrameString(numer, 'A', &a);
+    CStringToFrameString(numer.c_str(), 'A', &a);
     if (!WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, "YHR", {&a})) {
       if (OdmowaPola('A')) WyczyszczenieBleduIRozszerzenia();
       return;
@@ -137,7 +136,7 @@ void LinieTervoSTX() {
     UstawienieBledu(23);
     TFraMeString pa, pb;
     if (!Pole('A', &pa) || !FrameStringContainsIntNumber(&pa, 0, false) || pa.value == 0 || !Pole('B', &pb)) return;
-    Napis linia(numer);
+    Napis linia(numer.Widok());
     DolaczPole(linia, pb.Widok());
     for (char litera : {'C', 'D', 'E'}) {
       TFraMeString v;

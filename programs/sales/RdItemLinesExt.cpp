@@ -9,13 +9,14 @@
 #include "frame/skladnia.h"
 #include "frame/sysproc.h"
 #include "link/tervostx.h"
+#include "programs/polastx.h"
 #include "programs/program.h"
+#include "programs/wyjscie.h"
 #include "services/opsppro.h"
 
 namespace {
 
 constexpr uint8_t BladFormatuPlikuWejsciowego = 11;
-constexpr uint8_t BladZapisuDoPlikuWyjsciowego = 17;
 constexpr uint8_t BladNiepoprawnaOdpowiedz = 23;
 constexpr uint8_t BladPustejNazwyBufora = 244;
 constexpr uint32_t NajwyzszyNumerBufora = 10;
@@ -139,13 +140,12 @@ void Praca_RdItemLinesExt() {
   if (NumerBledu) return;
   uint32_t numer = 1;
   if (!UstalonoNumerBufora(&numer)) return;
-  char tekst[16];
-  std::snprintf(tekst, sizeof tekst, "%u", numer);
+  const TekstNumeru tekst(numer);
 
   // The buffer's name: a buffer without one is not there.
   SetFrameHeaderForNextCommandId(&TF_RamkaDoPoslania);
   CStringToFrameString("SNR", 0, &TFS_Rozkaz);
-  CStringToFrameString(tekst, 'L', &PoleL);
+  CStringToFrameString(tekst.c_str(), 'L', &PoleL);
   MergeTFraMeStrings(&TF_RamkaDoPoslania.data_section, 0, ZnakGS, {&TFS_Rozkaz, &PoleL});
   if (!Wymieniono()) return;
   if (!GetFieldFromSectionByDSC(TF_RamkaOdebrana.data_section, 'M', 1, 1, &PoleM)) return;
@@ -159,7 +159,7 @@ void Praca_RdItemLinesExt() {
     SetFrameHeaderForNextCommandId(&TF_RamkaDoPoslania);
     CStringToFrameString("SLR", 0, &TFS_Rozkaz);
     CStringToFrameString(pierwsza ? "1" : "0", 'A', &PoleA);
-    CStringToFrameString(tekst, 'L', &PoleL);
+    CStringToFrameString(tekst.c_str(), 'L', &PoleL);
     MergeTFraMeStrings(&TF_RamkaDoPoslania.data_section, 0, ZnakGS, {&TFS_Rozkaz, &PoleA, &PoleL});
     if (!Wymieniono()) return;
     // One record per answer: none ends the buffer, more than one is no
@@ -175,10 +175,7 @@ void Praca_RdItemLinesExt() {
     // Each record's line reaches the file whole or not at all.
     ZapisPorcji porcja;
     porcja.Rozpocznij();
-    if (!ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, linia.c_str())) {
-      UstawienieBleduJesliBrak(BladZapisuDoPlikuWyjsciowego);
-      return;
-    }
+    if (!ZapisanoLinieWyjscia(linia)) return;
     porcja.Zakoncz();
     if (NumerBledu) return;
   }

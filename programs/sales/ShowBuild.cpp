@@ -3,8 +3,9 @@
 #include "frame/linie.h"
 #include "frame/sysproc.h"
 #include "programs/program.h"
+#include "programs/wyjscie.h"
 
 void Praca_ShowBuild() {
   if (NumerBledu) return;
-  if (!ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, NrWersjiBiblioteki.c_str()) && NumerBledu == 0) UstawienieBledu(17);
+  ZapisanoLinieWyjscia(NrWersjiBiblioteki);
 }

@@ -1,6 +1,7 @@
 // The sales buffers of a register: the sales page reader in its six modes,
 // the returns pages and the sales data line.
 #include "programs/sales/sprzedaz.h"
+#include "programs/wyjscie.h"
 
 #include <unistd.h>
 
@@ -74,7 +75,7 @@ constexpr uint8_t KoniecStrony = 0xFF;
 constexpr uint8_t NajwiecejLiniiStrony = 255;
 
 void ZapisanieLiniiDoPlikuWyjsciowego(const Napis& linia) {
-  if (!ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, linia.c_str())) UstawienieBleduJesliBrak(BladZapisuDoPlikuWyjsciowego);
+  ZapisanoLinieWyjscia(linia);
 }
 
 bool OtwartoPlikWyjsciowyDoDopisywania() {

@@ -11,6 +11,7 @@
 #include "frame/skladnia.h"
 #include "link/tervostx.h"
 #include "programs/petle.h"
+#include "programs/polastx.h"
 #include "programs/program.h"
 #include "programs/settings/ustawieniastx.h"
 #include "programs/stx.h"
@@ -38,10 +39,10 @@ struct Wpis {
 // the entry after the one given (an empty text at the start) and leaves the
 // answer's in it: an empty text after the last one.
 bool WykonanoOperacjeNaNotesieLubSkrotach(const char* mnemonik, const Lista& l, Wpis& w) {
-  char numer[8], wartosc[16] = "";
-  std::snprintf(numer, sizeof numer, "%u", w.Numer);
+  char wartosc[16] = "";
+  const TekstNumeru numer(w.Numer);
   if (w.Wartosc != 0) LiczbaZeZnakiem(w.Wartosc, wartosc);
-  const std::string_view wartosci[] = {numer, w.Tekst.Widok(), wartosc};
+  const std::string_view wartosci[] = {numer.Widok(), w.Tekst.Widok(), wartosc};
   if (!WykonanoZadanieZTabeli(mnemonik, l.Zadanie, {{}, wartosci})) return false;
   if (std::string_view(mnemonik) != "YJR") return true;
   UstawienieBledu(BladOdpowiedzi);

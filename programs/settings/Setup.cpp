@@ -13,6 +13,7 @@
 #include "frame/skladnia.h"
 #include "link/tervostx.h"
 #include "programs/petle.h"
+#include "programs/polastx.h"
 #include "programs/program.h"
 #include "programs/settings/ustawieniastx.h"
 
@@ -87,8 +88,9 @@ void Tabela(const char* mnemonik) {
         NumerBledu = 0;
         continue;
       }
-      if (!GetSubfieldFromFieldByDSC(pole, 'A', 1, 1, &podpole)) return;
-      if (!FrameStringContainsIntNumber(&podpole, 0, false) || podpole.value != e) {
+      uint32_t element = 0;
+      if (!LiczbaZPoddanej(pole, 'A', &element)) return;
+      if (element != e) {
         UstawienieBledu(BladOdpowiedzi);
         return;
       }

@@ -74,12 +74,7 @@ bool OdczytanoKwoteTervoSTX(Kwota k, Napis& linia) {
       !FrameStringContainsPriceOrAmount(&s, MiejscDziesietnych, 0))
     return false;
   // An amount beyond 32-bit hundredths cannot be written back.
-  uint64_t v = 0;
-  for (char c : s.Widok()) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + static_cast<uint64_t>(c - '0');
-    if (v > UINT32_MAX) return false;
-  }
+  if (!FrameStringContainsIntNumber(&s, 0, true)) return false;
   NumerBledu = 0;
   linia.Dolacz(s.Widok());
   return true;

@@ -1,6 +1,7 @@
 // What the TervoSTX settings programs share.
 #include "programs/settings/ustawieniastx.h"
 #include "programs/stx.h"
+#include "programs/wyjscie.h"
 
 #include <cstdio>
 
@@ -10,8 +11,7 @@
 
 bool ZapisanoLinieJakOdebrana(const Napis& linia) {
   const BezKonwersjiLiniiSTX bezKonwersji;
-  const bool zapisano = ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, linia.c_str());
-  if (!zapisano) UstawienieBledu(17);
+  const bool zapisano = ZapisanoLinieWyjscia(linia);
   return zapisano;
 }
 
