@@ -106,21 +106,15 @@ bool OdmowaUrzadzenia(uint8_t blad) {
   return blad != 0 && !BladTransportu(blad) && blad != BladBrakuDanych && blad != BladZlegoFormatu && blad != 17;
 }
 
-void WyczyszczenieBleduZRozszerzeniem() {
-  NumerBledu = 0;
-  NumerBleduRozszerzonego = 0;
-  DodatkowyNapisDlaBleduRozszerzonego.Wyczysc();
-}
-
 Osad OsadBledu(Odmowy odmowy, uint32_t numer) {
   if (NumerBledu == 0) return Osad::BrakBledu;
   for (const Odmowa& r : odmowy) {
     if (!RegulaPasuje(r, numer)) continue;
     switch (r.Co) {
-      case Skutek::Pominiecie: WyczyszczenieBleduZRozszerzeniem(); return Osad::Dalej;
-      case Skutek::Koniec: WyczyszczenieBleduZRozszerzeniem(); return Osad::KoniecListy;
+      case Skutek::Pominiecie: WyczyszczenieBleduIRozszerzenia(); return Osad::Dalej;
+      case Skutek::Koniec: WyczyszczenieBleduIRozszerzenia(); return Osad::KoniecListy;
       case Skutek::Zamiana:
-        WyczyszczenieBleduZRozszerzeniem();
+        WyczyszczenieBleduIRozszerzenia();
         UstawienieBledu(r.Na);
         return Osad::KoniecPracy;
     }
@@ -177,7 +171,7 @@ void PetlaPoLiniach(const OpisPetli& opis, const KrokWiersza& krok) {
       KopiowanieStrukturyTypDaneLiniiDoRaportu(odmowa.Linia, DaneKompletneDoRaportu.Wejscie);
     }
     if (!dobra) {
-      WyczyszczenieBleduZRozszerzeniem();
+      WyczyszczenieBleduIRozszerzenia();
       continue;
     }
     const Osad o = OsadBledu(opis.Reguly, numerLinii);

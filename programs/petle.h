@@ -33,6 +33,7 @@
 #include <span>
 #include <type_traits>
 
+#include "frame/bledy.h"
 #include "frame/napis.h"
 #include "link/sysseria.h"
 
@@ -68,8 +69,8 @@ using Odmowy = std::span<const Odmowa>;
 enum class Osad : uint8_t { BrakBledu, Dalej, KoniecListy, KoniecPracy };
 Osad OsadBledu(Odmowy odmowy, uint32_t numer);
 
-// Clears the error with its extended number and text.
-void WyczyszczenieBleduZRozszerzeniem();
+// Clearing the error with its extended number and text is frame/bledy.h's
+// WyczyszczenieBleduIRozszerzenia.
 
 // ---- Line loop.
 

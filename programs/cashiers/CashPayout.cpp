@@ -5,6 +5,8 @@
 #include "frame/xorpro.h"
 #include "link/sekwencj.h"
 #include "programs/cashiers/kasjerzy.h"
+#include "programs/petle.h"
+#include "programs/pola.h"
 #include "programs/program.h"
 
 namespace {
@@ -22,7 +24,7 @@ void Wyplata(const Napis& linia) {
   if (!PoleBajtu(linia, 1, &n) || !NapisZawieraDana(linia.Widok(), 2, pole) ||
       !PoprawnaLiczbaSzesciobajtowa(pole.Widok(), kwota) || WartoscLiczbySzesciobajtowej(kwota) > NajwiekszaKwota)
     return;
-  WyczyszczenieBledu();
+  WyczyszczenieBleduIRozszerzenia();
   BajtyDoPoslania[1] = n;
   for (int i = 0; i < BajtowKwoty; ++i) BajtyDoPoslania[2 + i] = kwota[static_cast<std::size_t>(i)];
   PoslanieSekwencjiSterujacej(KodWyplaty, 1, 1 + BajtowKwoty, 1);

@@ -1,8 +1,10 @@
 // DelCashierDefs: deletes the cashiers whose numbers the input file lists
 // (TervoSTX); the number goes as it stands.
 #include "programs/cashiers/kasjerzy.h"
+#include "programs/pola.h"
 #include "programs/polastx.h"
 #include "programs/program.h"
+#include "programs/stx.h"
 
 namespace {
 

@@ -4,9 +4,10 @@
 
 #include "frame/bledy.h"
 #include "programs/cashiers/kasjerzy.h"
+#include "programs/petle.h"
 #include "programs/polastx.h"
 #include "programs/program.h"
-#include "programs/sales/urzadzenie.h"
+#include "programs/stx.h"
 #include "programs/wyjscie.h"
 
 void Praca_RdBufferNames() {
@@ -20,12 +21,12 @@ void Praca_RdBufferNames() {
     NumerDoPola(l, 'L', &pl);
     if (ZadanieTervoSTX("SNR", {&pl})) {
       UstawienieBledu(23);
-      if (LiczbaZOdpowiedzi('L', &odpL) && odpL == l && PoleOdpowiedzi('M', &odpM)) WyczyszczenieBledu();
+      if (LiczbaZOdpowiedzi('L', &odpL) && odpL == l && PoleOdpowiedzi('M', &odpM)) WyczyszczenieBleduIRozszerzenia();
       else UstawienieBleduJesliBrak(23);
     }
     if (NumerBledu) {
       // The register refuses field L: it has no buffer L.
-      if (OdmowaPola('L')) WyczyszczenieBledu();
+      if (OdmowaPola('L')) WyczyszczenieBleduIRozszerzenia();
       return;
     }
     Napis linia(numer);

@@ -8,8 +8,10 @@
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
 #include "programs/cashiers/kasjerzy.h"
+#include "programs/petle.h"
 #include "programs/polastx.h"
 #include "programs/program.h"
+#include "programs/stx.h"
 #include "programs/wyjscie.h"
 
 namespace {
@@ -41,7 +43,7 @@ bool OdczytanoDefinicjeSTX(uint8_t n, Napis& linia) {
     UstawienieBleduJesliBrak(23);
     return false;
   }
-  WyczyszczenieBledu();
+  WyczyszczenieBleduIRozszerzenia();
   DolaczenieLiczby(linia, n);
   DolaczenieTekstuPoTAB(linia, pb.Widok());
   DolaczenieTekstuPoTAB(linia, pc.Widok());
@@ -61,9 +63,9 @@ void Praca_RdCashierDefs() {
     const bool odczytano = stx ? OdczytanoDefinicjeSTX(static_cast<uint8_t>(n), linia)
                                : OdczytanoDefinicjeESC(static_cast<uint8_t>(n), linia);
     if (!odczytano) {
-      if (NumerBledu == BladNumeruPozaZakresem) return WyczyszczenieBledu();
+      if (NumerBledu == BladNumeruPozaZakresem) return WyczyszczenieBleduIRozszerzenia();
       if (NumerBledu != BladBrakuDanychKasjera) return;
-      WyczyszczenieBledu();
+      WyczyszczenieBleduIRozszerzenia();
       continue;
     }
     if (!ZapisanoLinieWyjscia(linia)) return;

@@ -4,6 +4,7 @@
 #include "link/sekwencj.h"
 #include "frame/xorpro.h"
 #include "programs/cashiers/kasjerzy.h"
+#include "programs/petle.h"
 #include "programs/program.h"
 #include "programs/wyjscie.h"
 
@@ -16,7 +17,7 @@ void Praca_RdSellerNames() {
   for (unsigned n = 1; n <= 255; ++n) {
     BajtyDoPoslania[1] = static_cast<uint8_t>(n);
     PoslanieSekwencjiSterujacej(KodNazwySprzedawcy, 1, 1, DlugoscOdpowiedzi);
-    if (NumerBledu == BladKoncaListy) return WyczyszczenieBledu();
+    if (NumerBledu == BladKoncaListy) return WyczyszczenieBleduIRozszerzenia();
     if (NumerBledu) return;
     Napis linia;
     DolaczenieLiczby(linia, n, 2);

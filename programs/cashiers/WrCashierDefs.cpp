@@ -10,8 +10,11 @@
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
 #include "programs/cashiers/kasjerzy.h"
+#include "programs/petle.h"
+#include "programs/pola.h"
 #include "programs/polastx.h"
 #include "programs/program.h"
+#include "programs/stx.h"
 
 namespace {
 
@@ -27,13 +30,13 @@ void ZapisDefinicjiESC(const Napis& linia) {
   if (!PoleBajtu(linia, 1, &n) || !PoleTekstu(linia, 2, DlugoscNazwyKasjera, nazwa) ||
       !PoleTekstu(linia, 3, DlugoscHaslaKasjera, haslo) || !PoleBajtu(linia, 4, &numer))
     return;
-  WyczyszczenieBledu();
+  WyczyszczenieBleduIRozszerzenia();
   uint8_t flagi = 0, dalszy = 0;
   if (OdczytanoDefinicjeKasjera(n)) {
     flagi = BajtyOdebrane[BajtFlagDefinicji];
     dalszy = BajtyOdebrane[BajtDalszyDefinicji];
   } else if (NumerBledu == BladBrakuDanychKasjera) {
-    WyczyszczenieBledu();  // a new cashier
+    WyczyszczenieBleduIRozszerzenia();  // a new cashier
   } else {
     return;
   }

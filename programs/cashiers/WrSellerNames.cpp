@@ -5,6 +5,8 @@
 #include "frame/xorpro.h"
 #include "link/sekwencj.h"
 #include "programs/cashiers/kasjerzy.h"
+#include "programs/petle.h"
+#include "programs/pola.h"
 #include "programs/program.h"
 
 namespace {
@@ -15,7 +17,7 @@ void ZapisNazwySprzedawcy(const Napis& linia) {
   uint8_t n = 0;
   Napis nazwa;
   if (!PoleBajtu(linia, 1, &n) || !PoleTekstu(linia, 2, DlugoscNazwySprzedawcy, nazwa)) return;
-  WyczyszczenieBledu();
+  WyczyszczenieBleduIRozszerzenia();
   BajtyDoPoslania[1] = n;
   std::memcpy(&BajtyDoPoslania[2], nazwa.c_str(), DlugoscNazwySprzedawcy);
   PoslanieSekwencjiSterujacej(KodZapisuNazwy, 1, 1 + DlugoscNazwySprzedawcy, 1);

@@ -15,10 +15,11 @@
 #include "link/parametr.h"
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
-#include "programs/cashiers/kasjerzy.h"
 #include "programs/petle.h"
+#include "programs/pola.h"
 #include "programs/program.h"
 #include "programs/wyjscie.h"
+#include "programs/stx.h"
 #include "services/opsppro.h"
 
 namespace {
@@ -36,7 +37,6 @@ constexpr Odmowa KoniecPrzy208[] = {{.Blad = 208, .Co = Skutek::Koniec}};
 constexpr Odmowa KoniecPrzyOdmowieRodzaju[] = {
     {.Blad = 236, .Co = Skutek::Koniec, .Rozszerzony = 12, .Tekst = "D"}};
 
-bool TervoSTX() { return TypProtokoluTransmisji == ProtokolTervoSTX; }
 
 void DolaczenieBitow(Napis& linia, uint8_t bajt) {
   for (int b = 0; b < 8; ++b) {
@@ -70,7 +70,7 @@ void OdczytRodzajowESC() {
 void OdczytRodzajowSTX() {
   // The register's text is carried as it came (no trimming, no points
   // turned into commas).
-  KonwertowacPlikiDlaProtokoluTervoSTX = 0;
+  const BezKonwersjiLiniiSTX bezKonwersji;
   const OpisLicznika opis{.Pierwszy = 1, .Ostatni = OstatniBajt, .Reguly = KoniecPrzyOdmowieRodzaju};
   PrzejsciePoLiczniku(opis, [](uint32_t k) {
     if (!ZadanieONumer("CKR", 'D', k)) return true;
@@ -81,7 +81,7 @@ void OdczytRodzajowSTX() {
       UstawienieBleduJesliBrak(23);
       return true;
     }
-    WyczyszczenieBleduZRozszerzeniem();
+    WyczyszczenieBleduIRozszerzenia();
     Napis sekcja, linia;
     FrameDataStringToFileCString(TF_RamkaOdebrana.data_section, sekcja);
     DolaczenieTekstuUrzadzeniaDoLinii(linia, sekcja.Widok());
@@ -96,11 +96,6 @@ void OdczytRodzajowSTX() {
 struct RekordRodzaju {
   uint8_t Bajty[DlugoscRekordu + 1] = {};
 };
-
-bool PoleBitu(const Wiersz& w, uint32_t k, uint8_t* bit) {
-  Napis pole;
-  return NapisZawieraDana(w.Linia.Widok(), k, pole) && PoprawnaLiczbaTypuBoolean(pole.Widok(), bit);
-}
 
 bool PoleLiczby(const Wiersz& w, uint32_t k, uint8_t* liczba) {
   Napis pole;
@@ -163,11 +158,11 @@ void ZapisRodzajuSTX(const Wiersz& w) {
 
 void Praca_RdCashierRoles() {
   if (NumerBledu) return;
-  if (TervoSTX()) OdczytRodzajowSTX();
+  if (ProtokolemTervoSTX()) OdczytRodzajowSTX();
   else OdczytRodzajowESC();
 }
 
 void Praca_WrCashierRoles() {
-  if (TervoSTX()) PetlaPoLiniach({.Sprawdzenie = SprawdzenieTekstuRodzaju}, ZapisRodzajuSTX);
+  if (ProtokolemTervoSTX()) PetlaPoLiniach({.Sprawdzenie = SprawdzenieTekstuRodzaju}, ZapisRodzajuSTX);
   else PetlaPoLiniach<RekordRodzaju>({.Pola = PoleRodzaju}, SprawdzenieRodzaju, ZapisRodzajuESC);
 }

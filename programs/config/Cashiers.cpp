@@ -16,10 +16,11 @@
 #include "link/rodzaje.h"
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
-#include "programs/cashiers/kasjerzy.h"
 #include "programs/petle.h"
+#include "programs/pola.h"
 #include "programs/program.h"
 #include "programs/wyjscie.h"
+#include "programs/stx.h"
 #include "services/opsppro.h"
 
 namespace {
@@ -52,7 +53,6 @@ constexpr uint8_t BityZachowaneUprawnien = 0x07;
 constexpr uint8_t BityZachowaneWegierskie = 0x47;
 constexpr uint8_t BityPol9I10 = 0x40 | 0x04;
 
-bool TervoSTX() { return TypProtokoluTransmisji == ProtokolTervoSTX; }
 
 void DolaczenieBitu(Napis& linia, uint8_t bajt, uint8_t maska) {
   linia.Dolacz(ZnakOddzielajacyDane);
@@ -107,7 +107,7 @@ void DolaczeniePolaOdpowiedzi(Napis& linia, const TFraMeString& pole, bool liczb
 void OdczytKasjerowSTX() {
   // Name and password reach the file as the register sent them; only the
   // numeric fields are reformatted (here, by the line's own building).
-  KonwertowacPlikiDlaProtokoluTervoSTX = 0;
+  const BezKonwersjiLiniiSTX bezKonwersji;
   const OpisLicznika opis{.Pierwszy = 1, .Ostatni = NajwiecejKasjerowTervoSTX, .Reguly = RegulySTX};
   PrzejsciePoLiczniku(opis, [](uint32_t n) {
     if (!ZadanieONumer("CDR", 'A', n)) return true;
@@ -135,11 +135,6 @@ struct LiniaKasjera {
   uint8_t Bity[11] = {};  // field k's bit at [k], fields 4 to 10
   bool Pole9 = false;
 };
-
-bool PoleBitu(const Wiersz& w, uint32_t k, uint8_t* bit) {
-  Napis pole;
-  return NapisZawieraDana(w.Linia.Widok(), k, pole) && PoprawnaLiczbaTypuBoolean(pole.Widok(), bit);
-}
 
 bool SprawdzenieKasjera(Wiersz& w, LiniaKasjera& kasjer) {
   if (!w.PoleTekstowe(2, kasjer.Nazwa) || kasjer.Nazwa.size() != DlugoscNazwy) return false;
@@ -193,7 +188,7 @@ void OdczytUprawnien() {
       BajtyDoPoslania[1] = static_cast<uint8_t>(n);
       PoslanieSekwencjiSterujacej(KodDrugichUprawnien, 1, 1, 2);
       if (NumerBledu == BladNAK) {
-        WyczyszczenieBleduZRozszerzeniem();
+        WyczyszczenieBleduIRozszerzenia();
         for (int b = 0; b < 8; ++b) {
           linia.Dolacz(ZnakOddzielajacyDane);
           linia.Dolacz(ZnakOznaczajacyNieznaneDane);
@@ -237,7 +232,7 @@ void ZapisUprawnien(const Wiersz& w, const LiniaUprawnien& u) {
 
 void Praca_RdCashiers() {
   if (NumerBledu) return;
-  if (TervoSTX()) OdczytKasjerowSTX();
+  if (ProtokolemTervoSTX()) OdczytKasjerowSTX();
   else OdczytKasjerowESC();
 }
 

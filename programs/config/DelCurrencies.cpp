@@ -1,5 +1,5 @@
 // DelCurrencies: the whole currency table cleared.
-#include "programs/config/konfiguracja.h"
+#include "programs/config/waluty.h"
 #include "programs/program.h"
 
 void Praca_DelCurrencies() { KasowanieWalut(); }

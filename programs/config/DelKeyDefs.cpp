@@ -8,17 +8,13 @@
 #include "link/parametr.h"
 #include "programs/config/klawisze.h"
 #include "programs/petle.h"
+#include "programs/pola.h"
 #include "programs/polastx.h"
 #include "programs/program.h"
 
 namespace {
 
 constexpr uint8_t BladKlawisza = 228;
-
-bool JedenZnak(Wiersz& w) {
-  Napis p;
-  return w.PoleTekstowe(1, p) && p.size() == 1;
-}
 
 }  // namespace
 
@@ -29,7 +25,7 @@ void Praca_DelKeyDefs() {
   static constexpr Pole Kod[] = {Pole::Byte};
   static constexpr Pole Znak[] = {Pole::Tekst};
   const bool znakiem = dialekt == Dialekt::YK;
-  PetlaPoLiniach({.Pola = znakiem ? std::span<const Pole>(Znak) : std::span<const Pole>(Kod), .Sprawdzenie = znakiem ? JedenZnak : nullptr},
+  PetlaPoLiniach({.Pola = znakiem ? std::span<const Pole>(Znak) : std::span<const Pole>(Kod), .Sprawdzenie = znakiem ? ZnakWPierwszymPolu : nullptr},
                  [&](const Wiersz& w) {
                    switch (dialekt) {
                      case Dialekt::TervoESC:

@@ -18,11 +18,11 @@
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
 #include "link/typkasy.h"
-#include "programs/cashiers/kasjerzy.h"
 #include "programs/petle.h"
 #include "programs/program.h"
 #include "programs/wyjscie.h"
 #include "programs/zadania.h"
+#include "programs/stx.h"
 
 namespace {
 
@@ -35,7 +35,6 @@ constexpr uint32_t TrzeciaFormaWegierska = 3;
 
 constexpr Odmowa KoniecPrzy115[] = {{.Blad = BladKoncaListy, .Co = Skutek::Koniec}};
 
-bool TervoSTX() { return TypProtokoluTransmisji == ProtokolTervoSTX; }
 
 // A Hungarian register that keeps its third form apart.
 bool WegierskaZTrzeciaForma() {
@@ -120,7 +119,7 @@ bool PrzyjetoForme(uint32_t m, bool zU, FormaSTX& f) {
   if (r && (!LiczbaWZakresie(f.Pola[1], 1) || !LiczbaWZakresie(f.Pola[2], 7))) return false;
   if (t && zU && (!f.Jest[4] || !LiczbaWZakresie(f.Pola[4], 1))) return false;
   f.Poziom = t ? 5 : r ? 3 : x ? 1 : 0;
-  WyczyszczenieBleduZRozszerzeniem();
+  WyczyszczenieBleduIRozszerzenia();
   return true;
 }
 
@@ -128,7 +127,7 @@ bool ZapytanoOForme(uint32_t m) { return ZadanieONumer("YPR", 'M', m); }
 
 void OdczytFormSTX() {
   // The name's padding and the further fields reach the file unchanged.
-  KonwertowacPlikiDlaProtokoluTervoSTX = 0;
+  const BezKonwersjiLiniiSTX bezKonwersji;
   PrzejsciePoLiczniku({.Pierwszy = 1, .Ostatni = OstatniBajt, .Reguly = KoniecPrzy115}, [](uint32_t m) {
     if (!ZapytanoOForme(m)) return true;
     FormaSTX f;
@@ -161,7 +160,7 @@ bool SprawdzenieNazwy(Wiersz& w, LiniaFormy& forma) {
   if (!w.PoleTekstowe(2, forma.Nazwa)) return false;
   while (forma.Nazwa.size() < static_cast<std::size_t>(DlugoscNazwyESC)) forma.Nazwa.Dolacz(' ');
   const std::size_t dl = forma.Nazwa.size();
-  return dl == static_cast<std::size_t>(DlugoscNazwyESC) || (TervoSTX() && dl <= NajdluzszaNazwaSTX);
+  return dl == static_cast<std::size_t>(DlugoscNazwyESC) || (ProtokolemTervoSTX() && dl <= NajdluzszaNazwaSTX);
 }
 
 // Fields 3 to 7 must be a leading run of 0, 1, 3 or 5 fields: a field after
@@ -229,13 +228,13 @@ void ZapisFormESC(const Wiersz& w, const LiniaFormy& forma) {
 
 void Praca_RdPayForms() {
   if (NumerBledu) return;
-  if (TervoSTX()) OdczytFormSTX();
+  if (ProtokolemTervoSTX()) OdczytFormSTX();
   else OdczytFormESC();
 }
 
 void Praca_WrPayForms() {
   if (NumerBledu) return;
-  if (!TervoSTX()) {
+  if (!ProtokolemTervoSTX()) {
     PetlaPoLiniach<LiniaFormy>({.Pola = PoleNumeru}, SprawdzenieNazwy, ZapisFormESC);
     return;
   }

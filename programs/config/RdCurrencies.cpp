@@ -1,5 +1,5 @@
 // RdCurrencies: the currency table.
-#include "programs/config/konfiguracja.h"
+#include "programs/config/waluty.h"
 #include "programs/program.h"
 
 void Praca_RdCurrencies() { OdczytWalut(); }

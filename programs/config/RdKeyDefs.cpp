@@ -7,14 +7,13 @@
 #include "frame/linie.h"
 #include "frame/xorpro.h"
 #include "link/parametr.h"
-#include "frame/linie.h"
 #include "frame/sysproc.h"
 #include "link/sekwencj.h"
-#include "programs/cashiers/kasjerzy.h"
 #include "programs/config/klawisze.h"
 #include "programs/petle.h"
 #include "programs/polastx.h"
 #include "programs/program.h"
+#include "programs/stx.h"
 #include "programs/wyjscie.h"
 
 namespace {
@@ -26,7 +25,7 @@ void Dolacz(Napis& linia, const TFraMeString& s) {
   linia.Dolacz(s.Widok());
 }
 
-void DolaczLiczbe(Napis& linia, uint32_t v, int szerokosc = 0) {
+void DolaczenieLiczbyPoTAB(Napis& linia, uint32_t v, int szerokosc = 0) {
   char t[16];
   std::snprintf(t, sizeof t, "\t%0*u", szerokosc, v);
   linia.Dolacz(t);
@@ -84,10 +83,8 @@ void PrzezYKR() {
     }
     NumerBledu = 0;
     // The conversion of the data lines would take the lone space away.
-    const uint8_t konwersja = KonwertowacPlikiDlaProtokoluTervoSTX;
-    if (k == ' ') KonwertowacPlikiDlaProtokoluTervoSTX = 0;
+    const BezKonwersjiLiniiSTX bezKonwersji(k == ' ');
     ZapisanoLinieWyjscia(linia);
-    KonwertowacPlikiDlaProtokoluTervoSTX = konwersja;
     return true;
   });
 }
@@ -107,36 +104,36 @@ bool LiniaZW(const TFraMeString& w, Napis& linia) {
     if (!J('B') || !J('C') || !J('D') || !bit('B') || !bit('C') || !bit('D') || !liczba('A')) return false;
     if (P('A').value == 0) return linia.Dolacz("\t0");
     linia.Dolacz("\t1");
-    DolaczLiczbe(linia, P('A').value, 5);
-    for (char l : {'B', 'C', 'D'}) DolaczLiczbe(linia, P(l).value);
+    DolaczenieLiczbyPoTAB(linia, P('A').value, 5);
+    for (char l : {'B', 'C', 'D'}) DolaczenieLiczbyPoTAB(linia, P(l).value);
     return true;
   }
   if (J('E')) {
     if (!liczba('E')) return false;
     linia.Dolacz("\t2");
-    DolaczLiczbe(linia, P('E').value);
+    DolaczenieLiczbyPoTAB(linia, P('E').value);
     return true;
   }
   if (J('F')) {
     if (!liczba('F') || !J('G')) return false;
     linia.Dolacz("\t3");
-    DolaczLiczbe(linia, P('F').value);
+    DolaczenieLiczbyPoTAB(linia, P('F').value);
     KwotaBezPrzecinka(P('G'), linia);
     return linia.Dolacz("\t0");
   }
   if (J('J')) {
     if (!bit('J') || !liczba('K') || !J('L')) return false;
     linia.Dolacz("\t5");
-    DolaczLiczbe(linia, P('J').value);
-    DolaczLiczbe(linia, P('K').value);
+    DolaczenieLiczbyPoTAB(linia, P('J').value);
+    DolaczenieLiczbyPoTAB(linia, P('K').value);
     KwotaBezPrzecinka(P('L'), linia);
     return true;
   }
   if (J('M')) {
     if (!bit('M') || !liczba('N') || !J('O')) return false;
     linia.Dolacz("\t4");
-    DolaczLiczbe(linia, P('M').value);
-    DolaczLiczbe(linia, P('N').value);
+    DolaczenieLiczbyPoTAB(linia, P('M').value);
+    DolaczenieLiczbyPoTAB(linia, P('N').value);
     const std::string_view o = P('O').Widok();
     linia.Dolacz(ZnakOddzielajacyDane);
     DolaczenieTekstuUrzadzeniaDoLinii(linia, o.substr(0, o.find(',')));
@@ -145,7 +142,7 @@ bool LiniaZW(const TFraMeString& w, Napis& linia) {
   if (J('H')) {
     if (!liczba('H') || !J('I')) return false;
     linia.Dolacz("\t3");
-    DolaczLiczbe(linia, P('H').value);
+    DolaczenieLiczbyPoTAB(linia, P('H').value);
     KwotaBezPrzecinka(P('I'), linia);
     return linia.Dolacz("\t1");
   }

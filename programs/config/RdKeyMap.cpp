@@ -7,15 +7,13 @@
 #include "frame/linie.h"
 #include "frame/xorpro.h"
 #include "link/parametr.h"
-#include "frame/linie.h"
-#include "link/parametr.h"
 #include "link/sekwencj.h"
-#include "programs/cashiers/kasjerzy.h"
 #include "programs/config/klawisze.h"
 #include "programs/config/mapa.h"
 #include "programs/petle.h"
 #include "programs/polastx.h"
 #include "programs/program.h"
+#include "programs/stx.h"
 #include "programs/wyjscie.h"
 
 namespace {

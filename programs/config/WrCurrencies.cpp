@@ -1,5 +1,5 @@
 // WrCurrencies: the currencies of the input lines.
-#include "programs/config/konfiguracja.h"
+#include "programs/config/waluty.h"
 #include "programs/program.h"
 
 void Praca_WrCurrencies() { ZapisWalut(); }

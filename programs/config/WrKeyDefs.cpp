@@ -9,6 +9,7 @@
 #include "frame/skladnia.h"
 #include "programs/config/klawisze.h"
 #include "programs/petle.h"
+#include "programs/pola.h"
 #include "programs/polastx.h"
 #include "programs/program.h"
 
@@ -32,17 +33,14 @@ void PrzezESC() {
   });
 }
 
-bool JedenZnak(Wiersz& w) {
-  Napis p;
-  return w.PoleTekstowe(1, p) && p.size() == 1 && w.PoleTekstowe(2, p) && p.size() == 1;
-}
+bool DwaZnaki(Wiersz& w) { return JedenZnak(w, 1) && JedenZnak(w, 2); }
 
 // "YKW": types 0 and 1, the key by its character.
 void PrzezYKW() {
   static constexpr Pole Pola[] = {Pole::Tekst, Pole::Tekst};
   static constexpr PoleZadania Typ1[] = {ZWartosci('V', 0, 0, 1), ZLinii('W', 'A', 3), ZLinii('W', 'B', 4),
                                          ZLinii('W', 'C', 5), ZLinii('W', 'D', 6)};
-  PetlaPoLiniach({.Pola = Pola, .Sprawdzenie = JedenZnak}, [&](const Wiersz& w) {
+  PetlaPoLiniach({.Pola = Pola, .Sprawdzenie = DwaZnaki}, [&](const Wiersz& w) {
     Napis klucz, typ;
     w.PoleTekstowe(1, klucz);
     w.PoleTekstowe(2, typ);

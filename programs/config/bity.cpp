@@ -15,8 +15,9 @@
 #include "link/rodzaje.h"
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
-#include "programs/cashiers/kasjerzy.h"
 #include "programs/petle.h"
+#include "programs/pola.h"
+#include "programs/stx.h"
 #include "programs/wyjscie.h"
 #include "services/bajtypro.h"
 
@@ -32,7 +33,6 @@ constexpr uint32_t BityPolCzterechGrup = 96;
 constexpr char PierwszePole = 0x21;
 constexpr uint32_t PolTervoSTX = 5;
 
-bool TervoSTX() { return TypProtokoluTransmisji == ProtokolTervoSTX; }
 
 // ---- Where bit b (1 to 150) lies in the TervoSTX settings.
 
@@ -219,7 +219,7 @@ constexpr Pole PolaBituSpecjalnego[] = {Pole::Byte, Pole::Byte};
 
 void OdczytGrupyBitow(uint8_t grupa) {
   if (NumerBledu) return;
-  if (TervoSTX()) {
+  if (ProtokolemTervoSTX()) {
     const uint32_t od = grupa * BityGrupy + 1;
     OdczytBitowTervoSTX(od, od + BityGrupy - 1, grupa == 3, 1);
     return;
@@ -230,7 +230,7 @@ void OdczytGrupyBitow(uint8_t grupa) {
 
 void ZapisGrupyBitow(uint8_t grupa) {
   if (NumerBledu) return;
-  if (TervoSTX()) {
+  if (ProtokolemTervoSTX()) {
     if (grupa == 3) return ZapisGrupy3TervoSTX();
     return ZapisPozycyjny(grupa * BityGrupy + 1, BityGrupy, grupa == 1);
   }
@@ -241,13 +241,13 @@ void ZapisGrupyBitow(uint8_t grupa) {
 
 void OdczytWszystkichBitow() {
   if (NumerBledu) return;
-  if (TervoSTX()) return OdczytBitowTervoSTX(1, BityTervoSTX, false, 1);
+  if (ProtokolemTervoSTX()) return OdczytBitowTervoSTX(1, BityTervoSTX, false, 1);
   OdczytanoWszystkieGrupyBajtowKonfiguracji(true);
 }
 
 void ZapisWszystkichBitow() {
   if (NumerBledu) return;
-  if (TervoSTX()) return ZapisPozycyjny(1, BityTervoSTX, false);
+  if (ProtokolemTervoSTX()) return ZapisPozycyjny(1, BityTervoSTX, false);
   if (OdczytanoWszystkieGrupyBajtowKonfiguracji(false) && OdczytanoBityWszystkichGrupZPlikuWejsciowego())
     ZapisanoWszystkieGrupyBajtowKonfiguracji();
 }

@@ -13,6 +13,9 @@
 #include "link/rodzaje.h"
 #include "link/sekwencj.h"
 #include "link/typkasy.h"
+#include "programs/bajtyesc.h"
+#include "programs/pola.h"
+#include "programs/wyjscie.h"
 
 namespace {
 
@@ -24,38 +27,14 @@ constexpr uint32_t NajwyzszyPLUWegierski = 65023;
 
 bool Bit(uint8_t bajt, uint8_t maska) { return (bajt & maska) != 0; }
 
-void Liczba(Napis& linia, uint64_t v, int szerokosc = 0) {
-  char t[32];
-  std::snprintf(t, sizeof t, "\t%0*llu", szerokosc, static_cast<unsigned long long>(v));
-  linia.Dolacz(t);
-}
-
 void Kwota(Napis& linia, const uint8_t* d) {
   uint64_t v = 0;
   for (int i = 7; i >= 3; --i) v = (v << 8) | d[i];
-  Liczba(linia, v);
+  DolaczenieLiczbyPoTAB(linia, v);
 }
 
 void KwotaDoRekordu(uint64_t v, uint8_t* d) {
   for (int i = 3; i <= 7; ++i, v >>= 8) d[i] = static_cast<uint8_t>(v & 0xFF);
-}
-
-// Field k of the line; false when missing or empty.
-bool Pole(std::string_view linia, uint32_t k, Napis& cel) { return NapisZawieraDana(linia, k, cel); }
-
-bool PoleBool(std::string_view linia, uint32_t k, uint8_t* v) {
-  Napis p;
-  return Pole(linia, k, p) && PoprawnaLiczbaTypuBoolean(p.Widok(), v);
-}
-
-bool PoleBajt(std::string_view linia, uint32_t k, uint8_t* v) {
-  Napis p;
-  return Pole(linia, k, p) && PoprawnaLiczbaTypuByte(p.Widok(), v);
-}
-
-bool PoleSlowo(std::string_view linia, uint32_t k, uint32_t* v) {
-  Napis p;
-  return Pole(linia, k, p) && PoprawnaLiczbaTypuWord(p.Widok(), v);
 }
 
 // Ends the line with 11 (the field last looked at is named).
@@ -72,7 +51,7 @@ bool FlagiP(const RodzajKlawiatury& rk, std::string_view linia, uint32_t od, uin
     *p[i] = 1;
     if (!*dalej) continue;
     uint8_t v = 0;
-    if (!PoleBool(linia, od + i, &v)) {
+    if (!PoleBitu(linia, od + i, &v)) {
       *dalej = false;
       continue;
     }
@@ -91,12 +70,6 @@ Dialekt DialektDefinicji() {
 
 bool OdmowaDlaKasyTundo() {
   if (NumerBledu || !KasaTundo()) return NumerBledu != 0;
-  UstawienieBledu(BladWersji);
-  return true;
-}
-
-bool OdmowaPrzypisanDlaKasyV37() {
-  if (NumerBledu || TypProtokoluTransmisji != 2 || !KasaV37()) return NumerBledu != 0;
   UstawienieBledu(BladWersji);
   return true;
 }
@@ -132,54 +105,54 @@ void LiniaZRekordu(const RodzajKlawiatury& rk, uint8_t kod, const uint8_t* d, Na
   if (rk.Wegierska) {
     if (d[1] == 0x02) {
       linia.Dolacz("2");
-      return Liczba(linia, d[2]);
+      return DolaczenieLiczbyPoTAB(linia, d[2]);
     }
     if (d[1] != 0x01 && d[1] != 0x41) return nieznany();
     const uint32_t v = d[2] + 256u * d[3];
     if (v <= NajwyzszyPLUWegierski) {
       linia.Dolacz("1");
-      Liczba(linia, v);
-      return Liczba(linia, Bit(d[1], 0x40));
+      DolaczenieLiczbyPoTAB(linia, v);
+      return DolaczenieLiczbyPoTAB(linia, Bit(d[1], 0x40));
     }
     linia.Dolacz("3");
-    return Liczba(linia, v - NajwyzszyPLUWegierski);
+    return DolaczenieLiczbyPoTAB(linia, v - NajwyzszyPLUWegierski);
   }
   const uint8_t rodzaj = rk.Nowa ? d[1] & 0x07 : d[1] & 0x03;
   switch (rodzaj) {
     case 1: {
       const uint32_t plu = rk.Plu16 ? d[2] + 256u * d[3] : ((d[1] & 0x0Cu) << 6) + d[2];
       linia.Dolacz("1");
-      Liczba(linia, plu, 5);
-      Liczba(linia, Bit(d[1], 0x10));
-      Liczba(linia, Bit(d[1], 0x20));
-      return Liczba(linia, Bit(d[1], 0x40));
+      DolaczenieLiczbyPoTAB(linia, plu, 5);
+      DolaczenieLiczbyPoTAB(linia, Bit(d[1], 0x10));
+      DolaczenieLiczbyPoTAB(linia, Bit(d[1], 0x20));
+      return DolaczenieLiczbyPoTAB(linia, Bit(d[1], 0x40));
     }
     case 2:
       linia.Dolacz("2");
-      return Liczba(linia, (rk.Nowa ? d[2] : (d[1] & 0x7Cu) >> 2) + 1u, 3);
+      return DolaczenieLiczbyPoTAB(linia, (rk.Nowa ? d[2] : (d[1] & 0x7Cu) >> 2) + 1u, 3);
     case 3:
       linia.Dolacz("3");
       if (rk.Nowa) {
-        Liczba(linia, (d[1] >> 3) + 1u);
+        DolaczenieLiczbyPoTAB(linia, (d[1] >> 3) + 1u);
         Kwota(linia, d);
-        return Liczba(linia, Bit(d[2], 0x01));
+        return DolaczenieLiczbyPoTAB(linia, Bit(d[2], 0x01));
       }
-      Liczba(linia, (d[2] & 0x03u) + 1u);
+      DolaczenieLiczbyPoTAB(linia, (d[2] & 0x03u) + 1u);
       Kwota(linia, d);
-      return Liczba(linia, Bit(d[2], 0x08));
+      return DolaczenieLiczbyPoTAB(linia, Bit(d[2], 0x08));
     case 4:
       if (!Bit(d[1], 0x10)) {
         linia.Dolacz("4");
-        Liczba(linia, Bit(d[1], 0x08));
-        Liczba(linia, d[2]);
+        DolaczenieLiczbyPoTAB(linia, Bit(d[1], 0x08));
+        DolaczenieLiczbyPoTAB(linia, d[2]);
       } else {
         linia.Dolacz("5");
-        Liczba(linia, Bit(d[1], 0x08));
+        DolaczenieLiczbyPoTAB(linia, Bit(d[1], 0x08));
         if (rk.BurikPlus) Kwota(linia, d);
       }
       if (rk.BurikPlus) {
-        Liczba(linia, Bit(d[1], 0x20));
-        Liczba(linia, Bit(d[1], 0x40));
+        DolaczenieLiczbyPoTAB(linia, Bit(d[1], 0x20));
+        DolaczenieLiczbyPoTAB(linia, Bit(d[1], 0x40));
       }
       return;
     default: return nieznany();
@@ -218,7 +191,7 @@ RekordKlawisza RekordZerowy(const RodzajKlawiatury& rk) {
 bool RekordZLinii(const RodzajKlawiatury& rk, uint8_t kod, std::string_view linia, RekordKlawisza& r) {
   r = RekordZerowy(rk);
   uint8_t typ = 0;
-  if (!PoleBajt(linia, 2, &typ) || typ > 5 || (typ > 3 && !rk.Nowa)) return Zly();
+  if (!PoleBajtu(linia, 2, &typ) || typ > 5 || (typ > 3 && !rk.Nowa)) return Zly();
   const bool bezTCU = rk.Wegierska && !rk.TCU;
   if (bezTCU && KlawiszWegierskiTCU(kod)) {
     UstawienieBledu(BladKlawisza);
@@ -232,14 +205,13 @@ bool RekordZLinii(const RodzajKlawiatury& rk, uint8_t kod, std::string_view lini
       if (!PoleSlowo(linia, 3, &plu) || plu == 0) return Zly();
       if (rk.Wegierska) {
         uint8_t f = 0;
-        if (!PoleBool(linia, 4, &f)) return Zly();
+        if (!PoleBitu(linia, 4, &f)) return Zly();
         d[1] = f ? 0x41 : 0x01;
-        d[2] = BajtZLiczby(1, plu);
-        d[3] = BajtZLiczby(2, plu);
+        NrPLUDoBajtow(plu, &d[2]);
         return true;
       }
       uint8_t b = 0, c = 0, e = 0;
-      if (!PoleBool(linia, 4, &b) || !PoleBool(linia, 5, &c) || !PoleBool(linia, 6, &e)) return Zly();
+      if (!PoleBitu(linia, 4, &b) || !PoleBitu(linia, 5, &c) || !PoleBitu(linia, 6, &e)) return Zly();
       d[1] = static_cast<uint8_t>(0x01 | (b ? 0x10 : 0) | (c ? 0x20 : 0) | (e ? 0x40 : 0));
       d[2] = BajtZLiczby(1, plu);
       if (rk.Plu16) {
@@ -258,7 +230,7 @@ bool RekordZLinii(const RodzajKlawiatury& rk, uint8_t kod, std::string_view lini
     }
     case 2: {
       uint8_t numer = 0;
-      if (!PoleBajt(linia, 3, &numer) || numer == 0) return Zly();
+      if (!PoleBajtu(linia, 3, &numer) || numer == 0) return Zly();
       if (rk.Wegierska) {
         if (bezTCU && ((kod >= 182 && kod <= 187) || (kod >= 188 && kod <= 193 && numer != 30))) {
           UstawienieBledu(BladKlawisza);
@@ -285,16 +257,15 @@ bool RekordZLinii(const RodzajKlawiatury& rk, uint8_t kod, std::string_view lini
         if (!PoleSlowo(linia, 3, &numer) || numer + NajwyzszyPLUWegierski > 65535) return Zly();
         const uint32_t v = numer + NajwyzszyPLUWegierski;
         d[1] = 0x01;
-        d[2] = BajtZLiczby(1, v);
-        d[3] = BajtZLiczby(2, v);
+        NrPLUDoBajtow(v, &d[2]);
         return true;
       }
       uint8_t numer = 0, flaga = 0;
       uint64_t kwota = 0;
       Napis p;
-      if (!PoleBajt(linia, 3, &numer)) return Zly();
-      if (!Pole(linia, 4, p) || !PoprawnaKwotaKlawisza(p.Widok(), &kwota)) return Zly();
-      if (!PoleBool(linia, 5, &flaga)) return Zly();
+      if (!PoleBajtu(linia, 3, &numer)) return Zly();
+      if (!NapisZawieraDana(linia, 4, p) || !PoprawnaKwotaKlawisza(p.Widok(), &kwota)) return Zly();
+      if (!PoleBitu(linia, 5, &flaga)) return Zly();
       NapisZawieraDana(linia, 3, p);
       if (rk.Nowa) {
         if (numer < 1 || numer > 32) return Zly();
@@ -311,10 +282,10 @@ bool RekordZLinii(const RodzajKlawiatury& rk, uint8_t kod, std::string_view lini
     }
     case 4: {
       uint8_t m = 0, nn = 0, p1 = 1, p2 = 1;
-      if (!PoleBool(linia, 3, &m) || !PoleBajt(linia, 4, &nn) || nn > 99) return Zly();
+      if (!PoleBitu(linia, 3, &m) || !PoleBajtu(linia, 4, &nn) || nn > 99) return Zly();
       uint8_t v = 0;
-      if (PoleBool(linia, 5, &v)) p1 = v;
-      if (PoleBool(linia, 6, &v)) p2 = v;
+      if (PoleBitu(linia, 5, &v)) p1 = v;
+      if (PoleBitu(linia, 6, &v)) p2 = v;
       if (!rk.BurikPlus && (p1 != 1 || p2 != 1)) return Zly();
       d[1] = static_cast<uint8_t>(0x04 | (m ? 0x08 : 0) | (rk.BurikPlus ? (p1 ? 0x20 : 0) | (p2 ? 0x40 : 0) : 0));
       d[2] = nn;
@@ -324,10 +295,10 @@ bool RekordZLinii(const RodzajKlawiatury& rk, uint8_t kod, std::string_view lini
     case 5: {
       uint8_t j = 0, p1 = 1, p2 = 1;
       uint64_t kwota = 0;
-      if (!PoleBool(linia, 3, &j)) return Zly();
+      if (!PoleBitu(linia, 3, &j)) return Zly();
       bool dalej = true;
       Napis p;
-      if (Pole(linia, 4, p)) {
+      if (NapisZawieraDana(linia, 4, p)) {
         LiczbaSzesciobajtowa l{};
         if (PoprawnaLiczbaSzesciobajtowa(p.Widok(), l)) {
           // A given amount must fit its five bytes.

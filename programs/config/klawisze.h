@@ -24,9 +24,6 @@ enum class Dialekt : uint8_t { TervoESC, YK, yK };
 Dialekt DialektDefinicji();
 // A register of the Tundo family takes no key definitions: error 25 (true).
 bool OdmowaDlaKasyTundo();
-// Under TervoSTX a register of the V37 family takes no key assignments:
-// error 25 (true).
-bool OdmowaPrzypisanDlaKasyV37();
 
 // The kind of the register's keyboard under TervoESC.
 struct RodzajKlawiatury {

@@ -7,21 +7,18 @@
 #include "frame/linie.h"
 #include "frame/xorpro.h"
 #include "link/parametr.h"
-#include "link/parametr.h"
 #include "link/sekwencj.h"
+#include "programs/bajtyesc.h"
 #include "programs/config/klawisze.h"
 #include "programs/petle.h"
+#include "programs/pola.h"
 #include "programs/polastx.h"
+#include "programs/stx.h"
 #include "frame/skladnia.h"
 
 namespace {
 
 constexpr uint8_t KodZapisuPrzypisania = 0xF2;
-
-bool JedenZnak(Wiersz& w) {
-  Napis p;
-  return w.PoleTekstowe(1, p) && p.size() == 1;
-}
 
 constexpr PoleZadania Przypisanie[] = {ZWartosci('V', 0, 0, 1), ZLinii('W', 'A', 2), StalaZadania('W', 'B', "0"),
                                        StalaZadania('W', 'C', "0"), StalaZadania('W', 'D', "0")};
@@ -39,14 +36,13 @@ void ZapisPrzypisanZLinii(bool kasowanie) {
     static constexpr Odmowa Reguly[] = {{105, Skutek::Zamiana, 25}};
     PetlaPoLiniach({.Pola = kasowanie ? std::span<const Pole>(Kasuj) : std::span<const Pole>(Zapis),
                     .Reguly = kasowanie ? Odmowy(Reguly) : Odmowy{},
-                    .Sprawdzenie = JedenZnak},
+                    .Sprawdzenie = ZnakWPierwszymPolu},
                    [&](const Wiersz& w) {
                      Napis znak;
                      w.PoleTekstowe(1, znak);
                      const uint32_t plu = kasowanie ? 0 : w.Liczby[2];
                      BajtyDoPoslania[1] = static_cast<uint8_t>(znak.c_str()[0]);
-                     BajtyDoPoslania[2] = BajtZLiczby(1, plu);
-                     BajtyDoPoslania[3] = BajtZLiczby(2, plu);
+                     NrPLUDoWyslania(plu, 2);
                      PoslanieSekwencjiSterujacej(KodZapisuPrzypisania, 1, 3, 1);
                    });
     return;

@@ -15,10 +15,10 @@
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
 #include "link/typkasy.h"
-#include "programs/cashiers/kasjerzy.h"
-#include "programs/config/konfiguracja.h"
+#include "programs/config/waluty.h"
 #include "programs/petle.h"
 #include "programs/wyjscie.h"
+#include "programs/stx.h"
 #include "services/opsppro.h"
 
 namespace {
@@ -31,7 +31,6 @@ constexpr Odmowa KoniecPrzy208[] = {{.Blad = BladParametru, .Co = Skutek::Koniec
 constexpr Odmowa KoniecPrzyOdmowieNumeru[] = {
     {.Blad = BladOdmowyPola, .Co = Skutek::Koniec, .Rozszerzony = KodOdmowyPola, .Tekst = "O"}};
 
-bool TervoSTX() { return TypProtokoluTransmisji == ProtokolTervoSTX; }
 
 // The three generations of the TervoESC currency sequences: the code, the
 // bytes of the rate, the letters of the name and the answer count of a read.
@@ -111,7 +110,7 @@ void OdczytWalutTervoESC() {
     BajtyDoPoslania[1] = IndeksPytaniaONumeracje;
     PoslanieSekwencjiSterujacej(Sekwencje92h.Kod, 1, 1, Sekwencje92h.OdpowiedzOdczytu);
     if (NumerBledu == BladParametru) {
-      WyczyszczenieBleduZRozszerzeniem();
+      WyczyszczenieBleduIRozszerzenia();
       numerowany = false;
     }
     if (NumerBledu) return;
@@ -152,7 +151,7 @@ bool PrzyjetoWaluteTervoSTX(uint32_t n, bool online, Napis& linia) {
   if (!PoleWaluty('P', &p) || static_cast<std::size_t>(p.length) > ZnakowNazwy) return false;
   const uint32_t tekstow = online ? LiczbaCzesciZLitera(TF_RamkaOdebrana.data_section, ZnakGS, 'N') : 0;
   if (tekstow > 0 && !GetFieldFromSectionByDSC(TF_RamkaOdebrana.data_section, 'N', 1, tekstow, &t)) return false;
-  WyczyszczenieBleduZRozszerzeniem();
+  WyczyszczenieBleduIRozszerzenia();
   DolaczenieNumeru(linia, n);
   linia.Dolacz(ZnakOddzielajacyDane);
   linia.Dolacz(q.Widok());
@@ -176,7 +175,7 @@ void OdczytWalutTervoSTX() {
     Napis linia;
     if (!PrzyjetoWaluteTervoSTX(n, online, linia)) return true;
     // The rate keeps its point and the name its padding.
-    KonwertowacPlikiDlaProtokoluTervoSTX = 0;
+    const BezKonwersjiLiniiSTX bezKonwersji;
     ZapisanoLinieWyjscia(linia);
     return true;
   });
@@ -286,19 +285,19 @@ void ZapisWalutTervoSTX() {
 
 void OdczytWalut() {
   if (NumerBledu) return;
-  if (TervoSTX()) OdczytWalutTervoSTX();
+  if (ProtokolemTervoSTX()) OdczytWalutTervoSTX();
   else OdczytWalutTervoESC();
 }
 
 void ZapisWalut() {
   if (NumerBledu) return;
-  if (TervoSTX()) ZapisWalutTervoSTX();
+  if (ProtokolemTervoSTX()) ZapisWalutTervoSTX();
   else ZapisWalutTervoESC();
 }
 
 void KasowanieWalut() {
   if (NumerBledu) return;
-  if (TervoSTX()) {
+  if (ProtokolemTervoSTX()) {
     const OpisLicznika opis{.Pierwszy = 1, .Ostatni = OstatniBajt, .Reguly = KoniecPrzyOdmowieNumeru};
     PrzejsciePoLiczniku(opis, [](uint32_t n) {
       Napis numer;

@@ -23,10 +23,11 @@
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
 #include "programs/discounts/rabaty.h"
-#include "programs/goods/rekordy.h"
 #include "programs/petle.h"
 #include "programs/polastx.h"
 #include "programs/program.h"
+#include "programs/stx.h"
+#include "programs/uklady.h"
 #include "programs/wyjscie.h"
 
 namespace {
@@ -95,7 +96,7 @@ constexpr UkladLinii LiniaWszystkich{0}, LiniaPojedyncza{1};
 constexpr uint32_t PolePozycji = 1, PoleB = 2, PoleTekstu = 4, PoleD = 5, PoleE = 6, PoleF = 7, PierwszaWartosc = 8,
                    PoleFlagi1 = 24;
 
-bool TervoSTXNaV37() { return RozmowaTervoSTX() && KasaV37(); }
+bool TervoSTXNaV37() { return ProtokolemTervoSTX() && KasaV37(); }
 
 // ---- Reading.
 
@@ -183,8 +184,6 @@ bool OdczytanoKarteSTX(uint32_t p, bool zPozycja, Napis& linia) {
     DolaczenieLiczby(linia, g);
     linia.Dolacz("\t0");
   }
-  // The numbers are in the file form already; the text stays as received.
-  KonwertowacPlikiDlaProtokoluTervoSTX = 0;
   return true;
 }
 
@@ -275,15 +274,19 @@ void ZapisKartySTX(const Wiersz& w, UkladLinii u) {
 
 void Praca_RdDiscCard() {
   if (TervoSTXNaV37()) return UstawienieBledu(BladRozkazuNiedostepnego);
+  // A TervoSTX line's numbers are in the file form already; the text stays
+  // as received.
+  const BezKonwersjiLiniiSTX bezKonwersji;
   JedenRekordDoLinii({}, [](Napis& linia) {
-    if (RozmowaTervoSTX()) return OdczytanoKarteSTX(1, false, linia);
+    if (ProtokolemTervoSTX()) return OdczytanoKarteSTX(1, false, linia);
     return OdczytanoDefinicjeKartyRabatowej(1, false, linia);
   });
 }
 
 void Praca_RdAllDiscCards() {
   if (TervoSTXNaV37()) return UstawienieBledu(BladRozkazuNiedostepnego);
-  const bool stx = RozmowaTervoSTX();
+  const bool stx = ProtokolemTervoSTX();
+  const BezKonwersjiLiniiSTX bezKonwersji;  // as in RdDiscCard
   const OpisLicznika opis{.Pierwszy = 1, .Ostatni = stx ? PozycjeSTX : OstatniBajt,
                           .Reguly = stx ? Odmowy{} : Odmowy{KoniecTablicyKart}};
   PrzejsciePoLiczniku(opis, [stx](uint32_t p) {
@@ -296,7 +299,7 @@ void Praca_RdAllDiscCards() {
 
 void Praca_WrDiscCard() {
   if (TervoSTXNaV37()) return UstawienieBledu(BladRozkazuNiedostepnego);
-  if (RozmowaTervoSTX()) {
+  if (ProtokolemTervoSTX()) {
     PierwszaLiniaDoZapisu({.Sprawdzenie = SprawdzeniePojedynczejKartySTX, .BladBezPierwszejLinii = 11},
                           [](const Wiersz& w) { ZapisKartySTX(w, LiniaPojedyncza); });
     return;
@@ -307,7 +310,7 @@ void Praca_WrDiscCard() {
 
 void Praca_WrAllDiscCards() {
   if (KasaV37()) return UstawienieBledu(BladRozkazuNiedostepnego);
-  if (RozmowaTervoSTX()) {
+  if (ProtokolemTervoSTX()) {
     PetlaPoLiniach({.Sprawdzenie = SprawdzenieKartySTX}, [](const Wiersz& w) { ZapisKartySTX(w, LiniaWszystkich); });
     return;
   }

@@ -15,6 +15,7 @@
 #include "programs/petle.h"
 #include "programs/polastx.h"
 #include "programs/program.h"
+#include "programs/stx.h"
 #include "programs/wyjscie.h"
 
 namespace {
@@ -52,7 +53,7 @@ bool ZapisanoProcentESC(uint8_t tablica, uint32_t n, uint8_t procent) {
 bool OdczytanoProcentyGrupy(uint32_t n) {
   Napis linia;
   DolaczenieNumeru(linia, n);
-  if (!RozmowaTervoSTX()) {
+  if (!ProtokolemTervoSTX()) {
     uint8_t rabat = 0, narzut = 0;
     if (!OdczytanoProcentESC(TablicaRabatu.Odczyt, n, &rabat) || !OdczytanoProcentESC(TablicaNarzutu.Odczyt, n, &narzut))
       return true;
@@ -107,11 +108,11 @@ void Praca_RdGroupDiscounts() {
 
 void Praca_WrGroupDiscounts() {
   OpisPetli opis{.Pola = PoleGrupy, .Sprawdzenie = SprawdzenieProcentow};
-  if (RozmowaTervoSTX()) opis.Reguly = BrakPolaRabatu;
+  if (ProtokolemTervoSTX()) opis.Reguly = BrakPolaRabatu;
   PetlaPoLiniach(opis, [](const Wiersz& w) {
     Napis rabat, narzut;
     ProcentyZLinii(w, rabat, narzut);
-    if (!RozmowaTervoSTX()) {
+    if (!ProtokolemTervoSTX()) {
       if (ZapisanoProcentESC(TablicaRabatu.Zapis, w.Liczby[1], CalyProcent(rabat)))
         ZapisanoProcentESC(TablicaNarzutu.Zapis, w.Liczby[1], CalyProcent(narzut));
       return;

@@ -17,6 +17,7 @@
 #include "programs/polastx.h"
 #include "programs/program.h"
 #include "programs/wyjscie.h"
+#include "programs/stx.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ bool OdczytanoGrupeDoLinii(uint32_t n) {
   Napis linia;
   DolaczenieNumeru(linia, n);
   linia.Dolacz('\t');
-  if (!RozmowaTervoSTX()) {
+  if (!ProtokolemTervoSTX()) {
     uint8_t nazwa[DlugoscNazwyGrupy];
     if (!OdczytanoGrupeESC(static_cast<uint8_t>(n), nazwa)) return true;
     DolaczenieTekstuUrzadzeniaDoLinii(linia, {reinterpret_cast<const char*>(nazwa), DlugoscNazwyGrupy});
@@ -48,8 +49,6 @@ bool OdczytanoGrupeDoLinii(uint32_t n) {
       linia.Dolacz(g.FlagaT ? "\t1" : "\t0");
       linia.Dolacz(g.FlagaU ? "\t1" : "\t0");
     }
-    // The line as formatted: the name's padding and the comma form kept.
-    KonwertowacPlikiDlaProtokoluTervoSTX = 0;
   }
   ZapisanoLinieWyjscia(linia);
   return true;
@@ -84,7 +83,7 @@ bool PolaDodatkoweZLinii(const Wiersz& w, PolaDodatkowe* p) {
 
 bool SprawdzenieGrupy(Wiersz& w) {
   Napis nazwa;
-  if (!RozmowaTervoSTX()) return w.PoleTekstowe(2, nazwa) && nazwa.size() == DlugoscNazwyGrupy;
+  if (!ProtokolemTervoSTX()) return w.PoleTekstowe(2, nazwa) && nazwa.size() == DlugoscNazwyGrupy;
   PolaDodatkowe p;
   return PolaDodatkoweZLinii(w, &p);
 }
@@ -111,7 +110,11 @@ void ZapisGrupySTX(const Wiersz& w, uint8_t mozliwosci) {
 
 }  // namespace
 
-void Praca_RdGroups() { PrzejsciePoLiczniku(WszystkieGrupy, OdczytanoGrupeDoLinii); }
+void Praca_RdGroups() {
+  // A TervoSTX line as formatted: the name's padding and the comma form kept.
+  const BezKonwersjiLiniiSTX bezKonwersji;
+  PrzejsciePoLiczniku(WszystkieGrupy, OdczytanoGrupeDoLinii);
+}
 
 void Praca_WrGroups() {
   // Under TervoSTX the answer for group 1 tells whether the device keeps the
@@ -119,7 +122,7 @@ void Praca_WrGroups() {
   bool zapytano = false;
   uint8_t mozliwosci = 0;
   PetlaPoLiniach({.Pola = PoleNumeru, .Sprawdzenie = SprawdzenieGrupy}, [&](const Wiersz& w) {
-    if (!RozmowaTervoSTX()) {
+    if (!ProtokolemTervoSTX()) {
       Napis nazwa;
       w.PoleTekstowe(2, nazwa);
       ZapisanoGrupeESC(static_cast<uint8_t>(w.Liczby[1]), nazwa.Widok());
@@ -136,7 +139,7 @@ void Praca_WrGroups() {
 }
 
 void Praca_DelGroups() {
-  if (!RozmowaTervoSTX()) {
+  if (!ProtokolemTervoSTX()) {
     PetlaPoLiniach({.Pola = PoleNumeru}, [](const Wiersz& w) { SkasowanoGrupeESC(static_cast<uint8_t>(w.Liczby[1])); });
     return;
   }
@@ -150,7 +153,7 @@ void Praca_DelGroups() {
 
 void Praca_DelAllGroups() {
   PrzejsciePoLiczniku(WszystkieGrupy, [](uint32_t n) {
-    if (RozmowaTervoSTX()) {
+    if (ProtokolemTervoSTX()) {
       SkasowanoGrupeSTX(TekstNumeru(n).Widok(), 0);
     } else {
       SkasowanoGrupeESC(static_cast<uint8_t>(n));

@@ -24,7 +24,7 @@ constexpr Stawka Narzut{0x99, 'B'};
 constexpr uint8_t KodZapisuNarzutu = 0x98;
 
 bool OdczytanoStawke(const Stawka& s, Napis& linia) {
-  if (!RozmowaTervoSTX()) {
+  if (!ProtokolemTervoSTX()) {
     PoslanieSekwencjiSterujacej(s.KodESC, 2, 0, 0);
     if (NumerBledu) return false;
     DolaczenieLiczby(linia, BajtyOdebrane[1]);
@@ -48,7 +48,7 @@ bool OdczytanoStawke(const Stawka& s, Napis& linia) {
 // number 0..100 or one with one decimal up to 100.0, in the comma form.
 bool NarzutZLinii(const Wiersz& w, Napis& narzut) {
   if (!w.PoleTekstowe(1, narzut)) return false;
-  if (!RozmowaTervoSTX()) {
+  if (!ProtokolemTervoSTX()) {
     uint8_t b = 0;
     return PoprawnaLiczbaTypuByte(narzut.Widok(), &b);
   }
@@ -76,7 +76,7 @@ void Praca_WrMarkup() {
   PierwszaLiniaDoZapisu({.Pola = PoleNarzutu, .Sprawdzenie = SprawdzenieNarzutu}, [](const Wiersz& w) {
     Napis narzut;
     NarzutZLinii(w, narzut);
-    if (!RozmowaTervoSTX()) {
+    if (!ProtokolemTervoSTX()) {
       uint8_t b = 0;
       PoprawnaLiczbaTypuByte(narzut.Widok(), &b);
       BajtyDoPoslania[1] = b;

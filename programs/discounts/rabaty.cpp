@@ -12,17 +12,9 @@
 #include "link/sekwencj.h"
 #include "programs/polastx.h"
 
-bool RozmowaTervoSTX() { return TypProtokoluTransmisji == ProtokolTervoSTX; }
-
 void DolaczenieNumeru(Napis& linia, uint32_t numer) {
   char t[16];
   std::snprintf(t, sizeof t, "%02u", static_cast<unsigned>(numer));
-  linia.Dolacz(t);
-}
-
-void DolaczenieLiczby(Napis& linia, uint32_t liczba) {
-  char t[16];
-  std::snprintf(t, sizeof t, "%u", static_cast<unsigned>(liczba));
   linia.Dolacz(t);
 }
 
@@ -54,8 +46,6 @@ bool FlagaZOdpowiedzi(char litera, uint8_t* flaga) {
 }
 
 }  // namespace
-
-uint32_t IlePolOdpowiedzi(char litera) { return LiczbaCzesciZLitera(TF_RamkaOdebrana.data_section, ZnakGS, litera); }
 
 bool ProcentZOdpowiedzi(char litera, Napis& procent) {
   TFraMeString p;

@@ -12,16 +12,15 @@
 
 #include "frame/napis.h"
 #include "link/tervostx.h"
+#include "programs/stx.h"
+#include "programs/wyjscie.h"
 
 inline constexpr uint8_t BladGrupyPozaZakresem = 110;  // the device's end of its group table
 inline constexpr uint8_t BladRozkazuNiedostepnego = 25;
 inline constexpr uint8_t BladOdpowiedziKasy = 23;
 
-// The run speaks TervoSTX.
-bool RozmowaTervoSTX();
 // "%02u": a number below 10 with a leading zero.
 void DolaczenieNumeru(Napis& linia, uint32_t numer);
-void DolaczenieLiczby(Napis& linia, uint32_t liczba);
 
 // A percent as FrameStringContainsPercent leaves it (12.5, 12) in the file
 // form with a comma and one decimal (12,5, 12,0).
@@ -42,8 +41,6 @@ struct GrupaSTX {
 };
 // Sends "YDR" with I = n.  `tylkoNazwa`: c, d, t, u are not looked at.
 bool OdczytanoGrupeSTX(uint32_t n, GrupaSTX* grupa, bool tylkoNazwa = false);
-// The answer's field c, once (0: absent; more than once: error 23).
-uint32_t IlePolOdpowiedzi(char litera);
 // Field `litera` of the answer, once, checked by FrameStringContainsPercent,
 // into `procent`; error 23 otherwise.
 bool ProcentZOdpowiedzi(char litera, Napis& procent);

@@ -3,7 +3,7 @@
 #include "frame/bledy.h"
 #include "link/parametr.h"
 #include "link/sekwencj.h"
-#include "programs/goods/kody.h"
+#include "programs/goods/kodykreskowe.h"
 #include "programs/polastx.h"
 #include "programs/program.h"
 

@@ -6,7 +6,7 @@
 #include "link/parametr.h"
 #include "link/rodzaje.h"
 #include "link/sekwencj.h"
-#include "programs/goods/kody.h"
+#include "programs/goods/kodykreskowe.h"
 #include "programs/petle.h"
 #include "programs/polastx.h"
 #include "programs/program.h"

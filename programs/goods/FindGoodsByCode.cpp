@@ -9,7 +9,7 @@
 #include "frame/sysproc.h"
 #include "frame/xorpro.h"
 #include "link/sekwencj.h"
-#include "programs/goods/kody.h"
+#include "programs/goods/kodykreskowe.h"
 #include "programs/petle.h"
 #include "programs/program.h"
 #include "programs/wyjscie.h"

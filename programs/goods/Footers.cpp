@@ -14,9 +14,10 @@
 #include "frame/sysproc.h"
 #include "frame/xorpro.h"
 #include "link/sekwencj.h"
-#include "programs/goods/rekordy.h"
+#include "programs/bajtyesc.h"
 #include "programs/petle.h"
 #include "programs/program.h"
+#include "programs/uklady.h"
 #include "programs/wyjscie.h"
 
 namespace {
@@ -101,16 +102,14 @@ bool SkasowanoStopkeZDrukarkiYUN(uint32_t numer) {
 }
 
 bool ZapisanoWiazanieTowaruZeStopkaDoDrukarkiYUN(uint32_t plu, uint8_t stopka) {
-  BajtyDoPoslania[1] = BajtZLiczby(1, plu);
-  BajtyDoPoslania[2] = BajtZLiczby(2, plu);
+  NrPLUDoWyslania(plu);
   BajtyDoPoslania[3] = stopka;
   PoslanieSekwencjiSterujacej(0x1E, 1, 3, 1);
   return NumerBledu == 0;
 }
 
 bool OdczytanoWiazanieTowaruZeStopkaZDrukarkiYUNIZapisanoJeNaDysk(uint32_t plu) {
-  BajtyDoPoslania[1] = BajtZLiczby(1, plu);
-  BajtyDoPoslania[2] = BajtZLiczby(2, plu);
+  NrPLUDoWyslania(plu);
   PoslanieSekwencjiSterujacej(0x1F, 1, 2, 2);
   if (NumerBledu) return false;
   char b[32];

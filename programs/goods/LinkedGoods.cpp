@@ -13,10 +13,10 @@
 #include "programs/goods/przypisania.h"
 #include "programs/petle.h"
 #include "programs/program.h"
+#include "programs/stx.h"
 
 namespace {
 
-bool TervoSTX() { return TypProtokoluTransmisji == ProtokolTervoSTX; }
 
 constexpr Pole PolaNumeru[] = {Pole::NrPLU};
 constexpr Pole PolaDwochNumerow[] = {Pole::NrPLU, Pole::NrPLU};
@@ -60,7 +60,7 @@ void OdczytWiazanSTX() {
 }  // namespace
 
 void Praca_RdLinkedGoods() {
-  if (TervoSTX()) return OdczytWiazanSTX();
+  if (ProtokolemTervoSTX()) return OdczytWiazanSTX();
   if (SprawdzarkaCenPolskaIGeneracji()) return;
   PrzejsciePoLiczniku({.Pierwszy = 0, .Ostatni = OstatniBlokWiazan, .Reguly = BlokiOd8Nieobowiazkowe},
                       OdczytanoBlokWiazan);
@@ -73,6 +73,6 @@ void Praca_WrLinkedGoods() {
 
 void Praca_DelLinkedGoods() {
   OpisPetli opis{.Pola = PolaNumeru};
-  if (TervoSTX()) opis.Reguly = BrakTowaruPomijanyPrzyKasowaniu;
+  if (ProtokolemTervoSTX()) opis.Reguly = BrakTowaruPomijanyPrzyKasowaniu;
   PetlaPoLiniach(opis, [](const Wiersz& w) { SkasowanoPowiazanieTowaru(w.Liczby[1]); });
 }

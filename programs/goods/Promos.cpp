@@ -8,9 +8,9 @@
 #include "frame/bledy.h"
 #include "frame/xorpro.h"
 #include "link/sekwencj.h"
-#include "programs/goods/rekordy.h"
 #include "programs/petle.h"
 #include "programs/program.h"
+#include "programs/uklady.h"
 
 namespace {
 

@@ -4,7 +4,8 @@
 #include "frame/bledy.h"
 #include "link/parametr.h"
 #include "link/tervostx.h"
-#include "programs/goods/kody.h"
+#include "programs/goods/kodykreskowe.h"
+#include "programs/goods/przedrostki.h"
 #include "programs/petle.h"
 #include "programs/program.h"
 

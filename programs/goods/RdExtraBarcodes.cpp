@@ -19,7 +19,7 @@
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
 #include "link/typkasy.h"
-#include "programs/goods/kody.h"
+#include "programs/goods/kodykreskowe.h"
 #include "programs/petle.h"
 #include "programs/polastx.h"
 #include "programs/program.h"

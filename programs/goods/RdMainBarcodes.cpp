@@ -10,7 +10,8 @@
 #include "link/parametr.h"
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
-#include "programs/goods/kody.h"
+#include "programs/bajtyesc.h"
+#include "programs/goods/kodykreskowe.h"
 #include "programs/petle.h"
 #include "programs/polastx.h"
 #include "programs/program.h"
@@ -47,8 +48,7 @@ void OdczytKoduGlownego(const Wiersz& w) {
   if (TypProtokoluTransmisji == ProtokolTervoSTX) {
     if (!OdczytanoKodSTX(plu, kod)) return;
   } else {
-    BajtyDoPoslania[1] = BajtZLiczby(1, plu);
-    BajtyDoPoslania[2] = BajtZLiczby(2, plu);
+    NrPLUDoWyslania(plu);
     PoslanieSekwencjiSterujacej(0x78, 1, 2, 7);
     if (NumerBledu) return;
     kod = NapisZBajtowOpisujacych(BajtyOdebrane, 1, 6, 0);

@@ -8,6 +8,7 @@
 #include "frame/sysproc.h"
 #include "frame/xorpro.h"
 #include "link/sekwencj.h"
+#include "programs/bajtyesc.h"
 #include "programs/petle.h"
 #include "programs/program.h"
 #include "programs/wyjscie.h"
@@ -18,8 +19,7 @@ constexpr Pole PolaNumeru[] = {Pole::Word};
 
 void OdczytBajtuNazwy(const Wiersz& w) {
   const uint32_t plu = w.Liczby[1];
-  BajtyDoPoslania[1] = BajtZLiczby(1, plu);
-  BajtyDoPoslania[2] = BajtZLiczby(2, plu);
+  NrPLUDoWyslania(plu);
   PoslanieSekwencjiSterujacej(0xE6, 1, 2, 2);
   if (NumerBledu) return;
   char b[32];

@@ -13,9 +13,10 @@
 #include "frame/xorpro.h"
 #include "link/rodzaje.h"
 #include "link/sekwencj.h"
-#include "programs/goods/rekordy.h"
+#include "programs/bajtyesc.h"
 #include "programs/petle.h"
 #include "programs/program.h"
+#include "programs/uklady.h"
 #include "programs/wyjscie.h"
 
 namespace {
@@ -45,11 +46,6 @@ bool UrzadzenieZWaga() {
   if (KasaQelnWaga()) return true;
   UstawienieBledu(BladRozkazuNiedostepnego);
   return false;
-}
-
-void NrPLUDoWyslania(uint32_t plu) {
-  BajtyDoPoslania[1] = BajtZLiczby(1, plu);
-  BajtyDoPoslania[2] = BajtZLiczby(2, plu);
 }
 
 bool OdczytanoPojemnik(uint32_t n) {

@@ -13,10 +13,11 @@
 #include "link/parametr.h"
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
-#include "programs/goods/rekordy.h"
 #include "programs/petle.h"
 #include "programs/polastx.h"
 #include "programs/program.h"
+#include "programs/stx.h"
+#include "programs/uklady.h"
 #include "programs/wyjscie.h"
 #include "services/towary.h"
 
@@ -39,7 +40,6 @@ constexpr PoleRekordu PolaJednostki[] = {
 constexpr UkladRekordu UkladJednostki{PolaJednostki, 1 + ZnakowNazwy};
 static_assert(UkladWObrazie(UkladJednostki));
 
-bool TervoSTX() { return TypProtokoluTransmisji == ProtokolTervoSTX; }
 
 // The 16 lines of the table that the last sequence brought.
 void ZapisTablicyJednostek() {
@@ -101,7 +101,7 @@ void PetlaJednostek(void (*zapis)()) {
 }  // namespace
 
 void Praca_RdUnits() {
-  if (TervoSTX()) {
+  if (ProtokolemTervoSTX()) {
     PrzejsciePoLiczniku({.Pierwszy = 1, .Ostatni = OstatniBajt, .Reguly = KoniecJednostek}, OdczytanoJednostkeSTX);
     return;
   }
@@ -115,7 +115,7 @@ void Praca_RdCheckerUnits() {
 }
 
 void Praca_WrUnits() {
-  if (TervoSTX()) return PetlaJednostek([] { ZapisJednostkiSTX(ObrazWiersza()); });
+  if (ProtokolemTervoSTX()) return PetlaJednostek([] { ZapisJednostkiSTX(ObrazWiersza()); });
   PetlaJednostek([] { ZapisJednostkiESC(0xC4, 1); });
 }
 

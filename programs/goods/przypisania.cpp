@@ -1,4 +1,5 @@
 // Scale assignments and linked goods on the device.
+#include "programs/bajtyesc.h"
 #include "programs/goods/przypisania.h"
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "link/tervostx.h"
 #include "programs/petle.h"
 #include "programs/polastx.h"
+#include "programs/stx.h"
 #include "programs/wyjscie.h"
 
 namespace {
@@ -20,7 +22,6 @@ namespace {
 constexpr uint8_t BladOdpowiedzi = 23;
 constexpr uint8_t WagaNeutralna = 1;
 
-bool TervoSTX() { return TypProtokoluTransmisji == ProtokolTervoSTX; }
 
 // A refused field B is a goods without a record, a refused N a refused scale.
 constexpr Odmowa OdmowyZapisuSTX[] = {{236, Skutek::Zamiana, 202, 2, "B"}, {236, Skutek::Zamiana, 208, 12, "N"}};
@@ -50,16 +51,11 @@ bool ZapisanoPoleTowaruSTX(uint32_t plu, char litera, uint32_t wartosc) {
   return NumerBledu == 0;
 }
 
-void NrPLUDoWyslania(uint32_t plu, uint8_t od) {
-  BajtyDoPoslania[od] = BajtZLiczby(1, plu);
-  BajtyDoPoslania[od + 1] = BajtZLiczby(2, plu);
-}
-
 }  // namespace
 
 bool OdczytanoPrzypisanieWagiDoTowaru(uint32_t plu, uint8_t* waga, uint32_t* nastepny) {
   if (NumerBledu) return false;
-  if (TervoSTX()) {
+  if (ProtokolemTervoSTX()) {
     uint32_t n = 0;
     if (!OdczytanoPoleTowaruSTX(plu, 'N', &n, nastepny)) return false;
     if (n < 1 || n > 255) {
@@ -79,7 +75,7 @@ bool OdczytanoPrzypisanieWagiDoTowaru(uint32_t plu, uint8_t* waga, uint32_t* nas
 
 bool ZapisanoPrzypisanieWagiDoTowaru(uint32_t plu, uint8_t waga) {
   if (NumerBledu) return false;
-  if (TervoSTX()) return ZapisanoPoleTowaruSTX(plu, 'N', waga);
+  if (ProtokolemTervoSTX()) return ZapisanoPoleTowaruSTX(plu, 'N', waga);
   NrPLUDoWyslania(plu, 1);
   BajtyDoPoslania[3] = waga;
   PoslanieSekwencjiSterujacej(0x88, 1, 3, 1);
@@ -95,7 +91,7 @@ bool OdczytanoPowiazanieTowaru(uint32_t plu, uint32_t* powiazany, uint32_t* nast
 
 bool ZapisanoPowiazanieTowaru(uint32_t plu, uint32_t powiazany) {
   if (NumerBledu) return false;
-  if (TervoSTX()) return ZapisanoPoleTowaruSTX(plu, 'P', powiazany);
+  if (ProtokolemTervoSTX()) return ZapisanoPoleTowaruSTX(plu, 'P', powiazany);
   NrPLUDoWyslania(plu, 1);
   NrPLUDoWyslania(powiazany, 3);
   PoslanieSekwencjiSterujacej(0xAA, 1, 4, 1);
@@ -104,7 +100,7 @@ bool ZapisanoPowiazanieTowaru(uint32_t plu, uint32_t powiazany) {
 
 bool SkasowanoPowiazanieTowaru(uint32_t plu) {
   if (NumerBledu) return false;
-  if (TervoSTX()) return ZapisanoPoleTowaruSTX(plu, 'P', 0);
+  if (ProtokolemTervoSTX()) return ZapisanoPoleTowaruSTX(plu, 'P', 0);
   NrPLUDoWyslania(plu, 1);
   PoslanieSekwencjiSterujacej(0xAB, 1, 2, 1);
   return NumerBledu == 0;

@@ -11,7 +11,8 @@
 #include "frame/skladnia.h"
 #include "frame/sysproc.h"
 #include "link/tervostx.h"
-#include "programs/reports/raporty.h"
+#include "programs/petle.h"
+#include "programs/reports/liczby.h"
 #include "programs/wyjscie.h"
 #include "services/towary.h"
 
@@ -47,7 +48,7 @@ bool OdczytanoZakresRaportow(uint32_t* pierwszy, uint32_t* ostatni) {
   if (!NapisZawieraDana(linia.Widok(), 1, pole) || !NumerRaportu(pole.Widok(), pierwszy)) return false;
   if (!NapisZawieraDana(linia.Widok(), 2, pole) || !NumerRaportu(pole.Widok(), ostatni)) return false;
   if (*ostatni < *pierwszy) return false;
-  WyczyszczenieBleduRaportu();
+  WyczyszczenieBleduIRozszerzenia();
   return true;
 }
 
@@ -191,7 +192,7 @@ void OdczytRaportowDobowych() {
     UstawienieBledu(BladNiepoprawnaOdpowiedz);
     LiniaRaportu l(numer);
     if (!ZbudowanoLinieRaportu(l)) return UstawienieBleduJesliBrak(BladNiepoprawnaOdpowiedz);
-    WyczyszczenieBleduRaportu();
+    WyczyszczenieBleduIRozszerzenia();
     if (!ZapisanoLinieWyjscia(l.Linia())) return;
   }
 }

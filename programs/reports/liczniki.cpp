@@ -1,4 +1,5 @@
 // Fiscal-memory records, hourly reports and device counters.
+#include "programs/reports/liczby.h"
 #include "programs/reports/liczniki.h"
 
 #include <cstdint>
@@ -16,7 +17,8 @@
 #include "link/parametr.h"
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
-#include "programs/reports/raporty.h"
+#include "programs/petle.h"
+#include "programs/stx.h"
 #include "programs/wyjscie.h"
 #include "services/article.h"
 #include "services/rekorpro.h"
@@ -27,7 +29,6 @@ constexpr uint8_t BladNiekompletnychDanych = 10;
 constexpr uint8_t BladFormatuWejscia = 11;
 constexpr uint8_t BladNiepoprawnaOdpowiedz = 23;
 
-bool TervoSTX() { return TypProtokoluTransmisji == ProtokolTervoSTX; }
 
 // The counters: the TervoESC code (3 confirmation bytes, the number in the
 // two bytes after the ACK) and the TervoSTX request and field.
@@ -65,7 +66,7 @@ bool PoleLicznikaTervoSTX(const Licznik& l) {
   if (!GetFieldFromSectionByDSC(TF_RamkaOdebrana.data_section, l.Pole, 1, 1, &PoleLicznika) ||
       !FrameStringContainsIntNumber(&PoleLicznika, 0, false))
     return false;
-  WyczyszczenieBleduRaportu();
+  WyczyszczenieBleduIRozszerzenia();
   return true;
 }
 
@@ -82,7 +83,7 @@ bool LicznikTervoESC(uint8_t kod, uint32_t* wartosc) {
 void OdczytWszystkichRekordowFiskalnych() {
   if (NumerBledu) return;
   uint32_t n = 0, pierwszy = 0;
-  if (TervoSTX()) {
+  if (ProtokolemTervoSTX()) {
     if (!PoleLicznikaTervoSTX(TablicaLicznikow[LicznikRekordow])) return;
     n = PoleLicznika.value;
     // The device counts from record 1.
@@ -105,7 +106,7 @@ void OdczytRekordowFiskalnychZPlikuWejsciowego() {
     UstawienieBledu(BladFormatuWejscia);
     uint32_t numer = 0;
     if (!NapisZawieraDana(linia.Widok(), 1, pole) || !PoprawnaLiczbaTypuWord(pole.Widok(), &numer)) return;
-    WyczyszczenieBleduRaportu();
+    WyczyszczenieBleduIRozszerzenia();
     OdczytajDaneZRekorduIZapiszJeNaDysk(static_cast<int32_t>(numer));
   }
   if (NumerBledu) return;
@@ -120,7 +121,7 @@ void OdczytanieNumeruIZapisanieNaDysk(uint8_t rodzaj) {
   if (rodzaj > LicznikWolnychTowarow) return UstawienieBledu(BladNiepoprawnaOdpowiedz);
   const Licznik& l = TablicaLicznikow[rodzaj];
   Napis tekst;
-  if (!TervoSTX()) {
+  if (!ProtokolemTervoSTX()) {
     uint32_t wartosc = 0;
     if (!LicznikTervoESC(l.Kod, &wartosc)) return;
     KonwersjaLiczbySzesciobajtowejNaString(LiczbaSzesciobajtowaZWartosci(wartosc), tekst);

@@ -15,9 +15,10 @@
 #include "link/parametr.h"
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
-#include "programs/goods/towarowe.h"
-#include "programs/reports/raporty.h"
-#include "programs/sales/sprzedaz.h"
+#include "programs/liniasprzedazy.h"
+#include "programs/petle.h"
+#include "programs/reports/liczby.h"
+#include "programs/stx.h"
 #include "programs/wyjscie.h"
 #include "services/towary.h"
 
@@ -45,7 +46,6 @@ constexpr uint32_t BajtowKwotyStawki = 5;
 constexpr uint32_t CyfrPLUSum = 5;
 constexpr uint32_t NajwyzszySprzedawca = 255;
 
-bool TervoSTX() { return TypProtokoluTransmisji == ProtokolTervoSTX; }
 
 bool ZeroweBajtyOdebrane(uint32_t od, uint32_t ile) {
   for (uint32_t i = od; i < od + ile; ++i)
@@ -98,7 +98,7 @@ bool NastepnyNrPLUTervoSTX(uint32_t plu, uint32_t* nastepny) {
   uint32_t numer = 0, q = 0;
   if (!LiczbaZOdpowiedzi('A', &numer) || numer != plu || !LiczbaZOdpowiedzi('Q', &q)) return false;
   if (q != 0 && q <= plu) return false;
-  WyczyszczenieBleduRaportu();
+  WyczyszczenieBleduIRozszerzenia();
   *nastepny = q;
   return true;
 }
@@ -125,7 +125,7 @@ void PrzejscieTervoSTX(uint32_t najnizszy, uint32_t najwyzszy) {
       if (nastepny == 0) return;
       plu = nastepny;
     } else if (NumerBledu == BladBrakuTowaru) {
-      WyczyszczenieBleduRaportu();
+      WyczyszczenieBleduIRozszerzenia();
       if (plu == najwyzszy) return;
       ++plu;
     } else {
@@ -161,7 +161,7 @@ void StawkiTervoSTX() {
   if (!WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, "STR", {})) return;
   UstawienieBledu(BladNiepoprawnaOdpowiedz);
   if (!GetFieldFromSectionByDSC(TF_RamkaOdebrana.data_section, 'K', 1, 1, &PoleK)) return;
-  WyczyszczenieBleduRaportu();
+  WyczyszczenieBleduIRozszerzenia();
   bool zlaStawka = false;
   for (uint8_t i = 1; i <= LiczbaStawek; ++i) {
     const char litera = static_cast<char>('A' + i - 1);
@@ -169,7 +169,7 @@ void StawkiTervoSTX() {
     if (ile == 0) continue;
     if (ile != 1 || !GetSubfieldFromFieldByDSC(PoleK, litera, 1, 1, &Stawka) ||
         !FrameStringContainsPriceOrAmount(&Stawka, GlobalPricePrecision, GetPrecision(2))) {
-      WyczyszczenieBleduRaportu();
+      WyczyszczenieBleduIRozszerzenia();
       zlaStawka = true;
       continue;
     }
@@ -184,13 +184,13 @@ void OdczytSumTowarowZZakresu() {
   uint32_t najnizszy = 0, najwyzszy = 0;
   // The occupied range; a highest of 0 is a device without goods.
   if (NumerBledu == 0 && OdczytanoNajnizszyINajwyzszyZajetyNrPLU(&najnizszy, &najwyzszy) && najwyzszy != 0) {
-    if (TervoSTX())
+    if (ProtokolemTervoSTX())
       PrzejscieTervoSTX(najnizszy, najwyzszy);
     else
       PrzejscieTervoESC(najnizszy, najwyzszy);
   }
   // A PLU beyond those the register can hold: the read is over.
-  if (NumerBledu == BladOdrzuconegoNrPLU) WyczyszczenieBleduRaportu();
+  if (NumerBledu == BladOdrzuconegoNrPLU) WyczyszczenieBleduIRozszerzenia();
 }
 
 void OdczytSumTowarowZPlikuWejsciowego() {
@@ -202,14 +202,14 @@ void OdczytSumTowarowZPlikuWejsciowego() {
     nicNieOdczytano = false;
     UstawienieBledu(BladFormatuWejscia);
     if (!NapisZawieraDana(linia.Widok(), 1, pole)) return;
-    if (TervoSTX()) {
+    if (ProtokolemTervoSTX()) {
       // The PLU goes to the register as written: the register decides.
-      WyczyszczenieBleduRaportu();
+      WyczyszczenieBleduIRozszerzenia();
       if (!SumyTowaruTervoSTX(pole.c_str(), 1, wynik, nullptr, nullptr)) return;
     } else {
       uint32_t plu = 0;
       if (!PoprawnaLiczbaTypuWord(pole.Widok(), &plu)) return;
-      WyczyszczenieBleduRaportu();
+      WyczyszczenieBleduIRozszerzenia();
       if (!SumyTowaruTervoESC(plu)) return;
       wynik = LiniaSumTervoESC(plu);
     }
@@ -224,7 +224,7 @@ void OdczytSumTowarowZPlikuWejsciowego() {
 
 void OdczytSprzedazyWgStawek() {
   if (NumerBledu) return;
-  if (TervoSTX())
+  if (ProtokolemTervoSTX())
     StawkiTervoSTX();
   else
     StawkiTervoESC();
@@ -250,5 +250,5 @@ void OdczytObrotuDlaSprzedawcow(uint8_t rodzaj) {
     if (!ZapisanoLinieWyjscia(linia)) return;
   }
   // The register has no seller n: the read is over.
-  if (NumerBledu == BladKoncaSprzedawcow) WyczyszczenieBleduRaportu();
+  if (NumerBledu == BladKoncaSprzedawcow) WyczyszczenieBleduIRozszerzenia();
 }

@@ -10,7 +10,8 @@
 #include "link/parametr.h"
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
-#include "programs/reports/raporty.h"
+#include "programs/petle.h"
+#include "programs/reports/liczby.h"
 #include "programs/wyjscie.h"
 
 namespace {
@@ -50,7 +51,7 @@ void WydrukRaportu(uint8_t rodzaj) {
     CStringToFrameString(PoleJ, 'J', &PoleRRPJ);
     if (!WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, "RRP", {&PoleRRPI, &PoleRRPJ})) {
       if (w.KodPominiety == 0 || NumerBledu != BladKoduWyniku || NumerBleduRozszerzonego != w.KodPominiety) return;
-      WyczyszczenieBleduRaportu();
+      WyczyszczenieBleduIRozszerzenia();
     }
   } else {
     {

@@ -9,7 +9,7 @@
 #include "link/parametr.h"
 #include "programs/program.h"
 #include "programs/sales/sprzedaz.h"
-#include "programs/sales/urzadzenie.h"
+#include "programs/wyjscie.h"
 
 namespace {
 
@@ -30,8 +30,7 @@ void ZwrotyTervoESC() {
   for (unsigned strona = 0; strona < NajwiecejStronZwrotow && NumerBledu == 0; ++strona) {
     OdbierzDaneOZwrotach(static_cast<uint8_t>(strona));
     if (NumerBledu == BladParametruPozaZakresem) {
-      UstawienieBledu(0, 0);
-      DodatkowyNapisDlaBleduRozszerzonego.Wyczysc();
+      WyczyszczenieBleduIRozszerzenia();
       break;
     }
   }

@@ -11,9 +11,10 @@
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
 #include "link/typkasy.h"
+#include "programs/petle.h"
 #include "programs/polastx.h"
 #include "programs/program.h"
-#include "programs/sales/urzadzenie.h"
+#include "programs/stx.h"
 #include "programs/wyjscie.h"
 
 namespace {
@@ -21,12 +22,6 @@ namespace {
 constexpr int NajwyzszeSlowoStatusu = 255;
 constexpr int BitowWSlowie = 32;
 constexpr int BitowWBajcie = 8;
-
-void WyczyszczenieStanuBledu() {
-  NumerBledu = 0;
-  NumerBleduRozszerzonego = 0;
-  DodatkowyNapisDlaBleduRozszerzonego.Wyczysc();
-}
 
 bool BajtPytanyZawsze() { return true; }
 bool BajtStatusu4() {
@@ -63,7 +58,7 @@ void StatusTervoESC() {
       DolaczPole(linia, !znany ? "?" : ((bajt >> (bit - 1)) & 1) ? "1" : "0");
       if (!ZapisanoLinieWyjscia(linia)) return;
     }
-    if (NumerBledu == 24) WyczyszczenieStanuBledu();
+    if (NumerBledu == 24) WyczyszczenieBleduIRozszerzenia();
     ++k;
   }
 }
@@ -73,7 +68,7 @@ void StatusTervoSTX() {
     TFraMeString r;
     NumerDoPola(static_cast<uint32_t>(k), 'R', &r);
     if (!WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, "YSR", {&r})) {
-      if (OdmowaPola('R')) WyczyszczenieStanuBledu();
+      if (OdmowaPola('R')) WyczyszczenieBleduIRozszerzenia();
       return;
     }
     UstawienieBledu(23);
@@ -90,7 +85,7 @@ void StatusTervoSTX() {
       const char c = b.text[i];
       slowo = slowo * 16 + static_cast<uint32_t>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
     }
-    WyczyszczenieStanuBledu();
+    WyczyszczenieBleduIRozszerzenia();
     for (int bit = 1; bit <= BitowWSlowie; ++bit) {
       char n[16];
       std::snprintf(n, sizeof n, "%d", (k - 1) * BitowWSlowie + bit);

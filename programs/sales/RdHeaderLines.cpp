@@ -11,9 +11,10 @@
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
 #include "link/typkasy.h"
+#include "programs/petle.h"
 #include "programs/polastx.h"
 #include "programs/program.h"
-#include "programs/sales/urzadzenie.h"
+#include "programs/stx.h"
 #include "programs/wyjscie.h"
 
 namespace {
@@ -26,12 +27,6 @@ constexpr int ZnakowWOdpowiedzi = 40;
 constexpr uint8_t DlugoscLiniiGlotEJ = 40;
 constexpr int NajwyzszyNumerLinii = 255;
 constexpr int LiniiOnline = 8;
-
-void WyczyszczenieStanuBledu() {
-  NumerBledu = 0;
-  NumerBleduRozszerzonego = 0;
-  DodatkowyNapisDlaBleduRozszerzonego.Wyczysc();
-}
 
 // One "yHR" request with one field; true with the answer in the shared
 // record.
@@ -71,7 +66,7 @@ void LinieOnline() {
     Napis linia(numer.Widok());
     DolaczPole(linia, b.Widok());
     if (!DolaczonoCDE(linia, pole)) return;
-    WyczyszczenieStanuBledu();
+    WyczyszczenieBleduIRozszerzenia();
     if (!ZapisanoLinieWyjscia(linia)) return;
   }
 
@@ -110,7 +105,7 @@ void LinieOnline() {
   }
   DolaczPole(l12, t.Widok());
   if (!DolaczonoCDE(l12, pc)) return;
-  WyczyszczenieStanuBledu();
+  WyczyszczenieBleduIRozszerzenia();
   if (!ZapisanoLinieWyjscia(l10) || !ZapisanoLinieWyjscia(l11) || !ZapisanoLinieWyjscia(l12)) return;
 
   TFraMeString x;
@@ -125,7 +120,7 @@ void LinieOnline() {
   t.Dolacz(nip.Widok());
   DolaczPole(l13, t.Widok());
   if (!DolaczonoCDE(l13, px)) return;
-  WyczyszczenieStanuBledu();
+  WyczyszczenieBleduIRozszerzenia();
   ZapisanoLinieWyjscia(l13);
 }
 
@@ -135,7 +130,7 @@ void LinieTervoSTX() {
     TFraMeString a;
     CStringToFrameString(numer.c_str(), 'A', &a);
     if (!WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, "YHR", {&a})) {
-      if (OdmowaPola('A')) WyczyszczenieStanuBledu();
+      if (OdmowaPola('A')) WyczyszczenieBleduIRozszerzenia();
       return;
     }
     UstawienieBledu(23);
@@ -148,7 +143,7 @@ void LinieTervoSTX() {
       if (!WartoscBitowa(TF_RamkaOdebrana.data_section, litera, false, &v)) return;
       DolaczPole(linia, v.Widok());
     }
-    WyczyszczenieStanuBledu();
+    WyczyszczenieBleduIRozszerzenia();
     if (!ZapisanoLinieWyjscia(linia)) return;
   }
 }
@@ -173,7 +168,7 @@ void LinieTervoESC() {
       DolaczPole(linia, tekst.Widok());
       DolaczPole(linia, "?");
       if (drugiBit) DolaczPole(linia, "?");
-      WyczyszczenieStanuBledu();
+      WyczyszczenieBleduIRozszerzenia();
     } else {
       const uint8_t atrybut = BajtyOdebrane[1];
       for (int k = 0; k < dlugosc && k < ZnakowWOdpowiedzi; ++k)

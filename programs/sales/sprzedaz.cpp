@@ -22,6 +22,7 @@
 #include "frame/xorpro.h"
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
+#include "programs/petle.h"
 
 uint8_t CzyszczenieBezSlowaKluczowego = 0;
 
@@ -72,12 +73,6 @@ constexpr uint8_t RekordowStronyZwrotow = 16;
 
 constexpr uint8_t KoniecStrony = 0xFF;
 constexpr uint8_t NajwiecejLiniiStrony = 255;
-
-void WyczyszczenieBledu() {
-  NumerBledu = 0;
-  NumerBleduRozszerzonego = 0;
-  DodatkowyNapisDlaBleduRozszerzonego.Wyczysc();
-}
 
 void ZapisanieLiniiDoPlikuWyjsciowego(const Napis& linia) {
   ZapisanoLinieWyjscia(linia);
@@ -141,13 +136,8 @@ void StronaTervoESC(uint8_t nastepna, const TrybStrony& t, uint8_t tryb, uint8_t
 }
 
 // Values of one TervoSTX record; kept out of the stack (each holds 4 KB).
-TFraMeString PoleA, PoleRekordu, PodpoleA, PodpoleB, PodpoleC;
+TFraMeString PoleA, PoleRekordu;
 PorcjaLiniiDanych Porcja;
-
-bool BezZnaku(const TFraMeString& s) {
-  const std::string_view t = s.Widok();
-  return t.find('-') == std::string_view::npos && t.find('+') == std::string_view::npos;
-}
 
 void StronaTervoSTX(uint8_t nastepna, const TrybStronySTX& t, uint8_t* licznik) {
   SetFrameHeaderForNextCommandId(&TF_RamkaDoPoslania);
@@ -189,47 +179,6 @@ void StronaTervoSTX(uint8_t nastepna, const TrybStronySTX& t, uint8_t* licznik) 
 }
 
 }  // namespace
-
-Napis LiniaRekorduTervoESC(std::span<const uint8_t> r, bool czwartePole, uint32_t cyfrPLU) {
-  Napis plu(NapisZBajtowOpisujacych(r, 0, 1, 0));
-  UzupelnienieNapisuZLewejStrony(plu, cyfrPLU, '0');
-  Napis linia(plu);
-  linia.Dolacz(ZnakOddzielajacyDane);
-  linia.Dolacz(NapisZBajtowOpisujacych(r, 2, 5, r[6]));
-  linia.Dolacz(ZnakOddzielajacyDane);
-  linia.Dolacz(NapisZBajtowOpisujacych(r, 7, 10, 0));
-  if (czwartePole) {
-    linia.Dolacz(ZnakOddzielajacyDane);
-    linia.Dolacz(NapisZBajtowOpisujacych(r, 11, 12, 0));
-  }
-  return linia;
-}
-
-// One record's line "A TAB B TAB C"; false with error 23 when a sub-field is
-// missing, repeated, signed or fails its check.
-bool ZbudowanoLinieRekorduTervoSTX(const TFraMeString& pole, Napis& linia, uint32_t* plu, bool* zerowy) {
-  UstawienieBledu(BladNiepoprawnaOdpowiedz);
-  if (!GetSubfieldFromFieldByDSC(pole, 'A', 1, 1, &PodpoleA) ||
-      !GetSubfieldFromFieldByDSC(pole, 'B', 1, 1, &PodpoleB) || !GetSubfieldFromFieldByDSC(pole, 'C', 1, 1, &PodpoleC))
-    return false;
-  // Quantities and amounts of the buffer are never negative.
-  if (!BezZnaku(PodpoleA) || !BezZnaku(PodpoleB) || !BezZnaku(PodpoleC)) return false;
-  if (!FrameStringContainsIntNumber(&PodpoleA, 0, false) || !FrameStringContainsQuantity(&PodpoleB) ||
-      !FrameStringContainsPriceOrAmount(&PodpoleC, GlobalPricePrecision, GetPrecision(2)))
-    return false;
-  WyczyszczenieBledu();
-  if (plu) *plu = PodpoleA.value;
-  if (zerowy) {
-    TFraMeString ilosc = PodpoleB, wartosc = PodpoleC;
-    *zerowy = FrameStringContainsZero(&ilosc) && FrameStringContainsZero(&wartosc);
-  }
-  linia = PodpoleA.Widok();
-  linia.Dolacz(ZnakOddzielajacyDane);
-  linia.Dolacz(PodpoleB.Widok());
-  linia.Dolacz(ZnakOddzielajacyDane);
-  linia.Dolacz(PodpoleC.Widok());
-  return true;
-}
 
 void OdbierzDaneOSprzedazach(uint8_t nastepna, uint8_t tryb, uint8_t* licznik) {
   uint8_t zbedny = 0;

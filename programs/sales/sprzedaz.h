@@ -1,6 +1,7 @@
 // The sales buffers of a register: the page reader of the sales buffer (and
-// of the label buffer, which shares its records), the returns pages of
-// returnable packaging, and the sales data line they write.
+// of the label buffer, which shares its records) and the returns pages of
+// returnable packaging.  The sales data line they write is
+// programs/liniasprzedazy.h.
 //
 // Page reader modes (OdbierzDaneOSprzedazach):
 //   0  TervoESC  A2h first, A3h next                11-byte records, 5 a page
@@ -21,6 +22,7 @@
 
 #include "frame/napis.h"
 #include "link/tervostx.h"
+#include "programs/liniasprzedazy.h"
 
 inline constexpr uint8_t TrybSprzedazyA2h = 0;
 inline constexpr uint8_t TrybSprzedazy47h = 1;
@@ -39,19 +41,6 @@ void OdbierzDaneOSprzedazach(uint8_t nastepna, uint8_t tryb, uint8_t* licznik);
 // as a sales data line appended to the output file (error 17 when it cannot
 // be written).  Bytes 0 and 1 are swapped in place first.
 void ZapiszSprzedaz(std::span<uint8_t> rekord, uint8_t tryb);
-
-// The sales data line of a TervoESC record (bytes 0 and 1 the PLU, lowest
-// first; then the quantity, its decimals and the value, and with
-// `czwartePole` a fourth number): the PLU with at least `cyfrPLU` digits.
-Napis LiniaRekorduTervoESC(std::span<const uint8_t> rekord, bool czwartePole, uint32_t cyfrPLU = 4);
-
-// The sales data line "A TAB B TAB C" of a TervoSTX record field (sub-fields
-// A the PLU, B the quantity, C the amount at the device's price precision,
-// written without decimals); false with error 23 when a sub-field is
-// missing, repeated, signed or fails its check.  On success `plu` gets A and
-// `zerowy` whether both B and C are zero.
-bool ZbudowanoLinieRekorduTervoSTX(const TFraMeString& pole, Napis& linia, uint32_t* plu = nullptr,
-                                   bool* zerowy = nullptr);
 
 // Replaces the four bytes from `poczatek` (lowest first) by the two's
 // complement of their value.

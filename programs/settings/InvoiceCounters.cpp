@@ -6,12 +6,10 @@
 #include "frame/bledy.h"
 #include "frame/linie.h"
 #include "link/tervostx.h"
-#include "programs/cashiers/kasjerzy.h"
-#include "programs/config/klawisze.h"
-#include "programs/discounts/rabaty.h"
 #include "programs/petle.h"
 #include "programs/program.h"
 #include "programs/settings/ustawieniastx.h"
+#include "programs/stx.h"
 #include "programs/zadania.h"
 
 namespace {

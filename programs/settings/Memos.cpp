@@ -10,13 +10,11 @@
 #include "frame/linie.h"
 #include "frame/skladnia.h"
 #include "link/tervostx.h"
-#include "programs/cashiers/kasjerzy.h"
-#include "programs/config/klawisze.h"
-#include "programs/discounts/rabaty.h"
 #include "programs/petle.h"
 #include "programs/polastx.h"
 #include "programs/program.h"
 #include "programs/settings/ustawieniastx.h"
+#include "programs/stx.h"
 #include "programs/zadania.h"
 
 namespace {

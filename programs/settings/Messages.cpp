@@ -13,12 +13,11 @@
 #include "frame/skladnia.h"
 #include "frame/xorpro.h"
 #include "link/sekwencj.h"
-#include "programs/cashiers/kasjerzy.h"
 #include "programs/petle.h"
+#include "programs/pola.h"
 #include "programs/program.h"
-#include "programs/sales/urzadzenie.h"
-#include "programs/settings/ustawienia.h"
 #include "programs/wyjscie.h"
+#include "programs/settings/ustawienia.h"
 
 namespace {
 
@@ -99,7 +98,7 @@ void WyslanieWiadomosci(const Wiersz& w, uint8_t pierwsza, uint8_t druga) {
       PoslanieSekwencjiSterujacej(KodWiadomosci, 1, 1 + DlugoscPolowy, 1);
     }
     if (!Konflikt() || proba == NajwiecejWyslanWiadomosci) return;
-    WyczyszczenieBleduZRozszerzeniem();
+    WyczyszczenieBleduIRozszerzenia();
   }
 }
 
@@ -161,7 +160,7 @@ void Praca_RdMessages() {
   for (int start = 0; NumerBledu == 0; ++start) {
     PrzejsciePoLiczniku(opis, OdczytWiadomosci);
     if (!Konflikt() || start == NajwiecejPonownychOdczytow) return;
-    WyczyszczenieBleduZRozszerzeniem();
+    WyczyszczenieBleduIRozszerzenia();
     OtwarcieOdNowaPlikuWyjsciowego();
   }
 }

@@ -9,11 +9,11 @@
 #include "link/rodzaje.h"
 #include "frame/xorpro.h"
 #include "link/sekwencj.h"
-#include "programs/cashiers/kasjerzy.h"
 #include "programs/petle.h"
+#include "programs/pola.h"
 #include "programs/program.h"
-#include "programs/settings/ustawienia.h"
 #include "programs/wyjscie.h"
+#include "programs/settings/ustawienia.h"
 
 namespace {
 

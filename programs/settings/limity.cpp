@@ -17,17 +17,17 @@
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
 #include "link/typkasy.h"
-#include "programs/cashiers/kasjerzy.h"
 #include "programs/petle.h"
 #include "programs/settings/ustawienia.h"
+#include "programs/wyjscie.h"
 #include "programs/zadania.h"
+#include "programs/stx.h"
 
 namespace {
 
 constexpr uint8_t BladOdpowiedzi = 23;
 constexpr uint8_t BrakTowaru = 202;
 
-bool TervoSTX() { return TypProtokoluTransmisji == ProtokolTervoSTX; }
 
 // ---- The amounts.
 
@@ -102,12 +102,12 @@ void ZapisKwotyTervoSTX(Kwota k, uint32_t v) {
 }
 
 void ZapisKwoty(Kwota k, uint32_t v) {
-  if (TervoSTX()) ZapisKwotyTervoSTX(k, v);
+  if (ProtokolemTervoSTX()) ZapisKwotyTervoSTX(k, v);
   else ZapisKwotyTervoESC(k, v);
 }
 
 bool OdczytanoKwote(Kwota k, Napis& linia) {
-  return TervoSTX() ? OdczytanoKwoteTervoSTX(k, linia) : OdczytanoKwoteTervoESC(k, linia);
+  return ProtokolemTervoSTX() ? OdczytanoKwoteTervoSTX(k, linia) : OdczytanoKwoteTervoESC(k, linia);
 }
 
 // Fields 1 to 3 of the limits, each empty or a long; field 1 alone or all
@@ -156,7 +156,7 @@ void WyslanieNumeruIBajtu(uint8_t kod, uint8_t potwierdzenie, uint32_t numer, ui
 void OdczytLimitow() {
   JedenRekordDoLinii({}, [](Napis& linia) {
     if (!OdczytanoKwote(Kwota::Limit1, linia)) return false;
-    if (TervoSTX() || !KasaZLimitami23()) return true;
+    if (ProtokolemTervoSTX() || !KasaZLimitami23()) return true;
     for (Kwota k : {Kwota::Limit2, Kwota::Limit3}) {
       linia.Dolacz(ZnakOddzielajacyDane);
       if (!OdczytanoKwoteTervoESC(k, linia)) return false;
@@ -189,7 +189,7 @@ void KasowanieMaksimumSzuflady() {
 }
 
 void ZapisBlokadTowarow() {
-  if (!TervoSTX()) {
+  if (!ProtokolemTervoSTX()) {
     PetlaPoLiniach({.Pola = PolaBlokady, .Sprawdzenie = SprawdzenieFlagi},
                    [](const Wiersz& w) { WyslanieNumeruIBajtu(KodBlokadyTowaru, 1, w.Liczby[1], w.Liczby[2]); });
     return;
@@ -198,7 +198,7 @@ void ZapisBlokadTowarow() {
     const ZrodlaZadania zrodla{.Linia = w.Linia.Widok()};
     if (!WykonanoZadanieZTabeli("ADR", ZapytanieOTowar, zrodla)) {
       // No item under that number: the line is passed over.
-      if (NumerBledu == BrakTowaru) WyczyszczenieBleduZRozszerzeniem();
+      if (NumerBledu == BrakTowaru) WyczyszczenieBleduIRozszerzenia();
       return;
     }
     WykonanoZadanieZTabeli("ADW", BlokadaTowaru, zrodla);

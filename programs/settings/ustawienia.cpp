@@ -9,8 +9,8 @@
 #include "frame/skladnia.h"
 #include "frame/xorpro.h"
 #include "link/sekwencj.h"
-#include "programs/cashiers/kasjerzy.h"
 #include "programs/petle.h"
+#include "programs/wyjscie.h"
 #include "services/opsppro.h"
 
 bool PoleBezZnakowSterujacych(const Napis& linia, uint32_t k, Napis& cel) {

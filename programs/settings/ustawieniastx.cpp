@@ -1,5 +1,6 @@
 // What the TervoSTX settings programs share.
 #include "programs/settings/ustawieniastx.h"
+#include "programs/stx.h"
 #include "programs/wyjscie.h"
 
 #include <cstdio>
@@ -9,10 +10,8 @@
 #include "frame/sysproc.h"
 
 bool ZapisanoLinieJakOdebrana(const Napis& linia) {
-  const uint8_t konwersja = KonwertowacPlikiDlaProtokoluTervoSTX;
-  KonwertowacPlikiDlaProtokoluTervoSTX = 0;
+  const BezKonwersjiLiniiSTX bezKonwersji;
   const bool zapisano = ZapisanoLinieWyjscia(linia);
-  KonwertowacPlikiDlaProtokoluTervoSTX = konwersja;
   return zapisano;
 }
 

@@ -32,7 +32,7 @@
 #include "frame/sysproc.h"
 #include "frame/syspliki.h"
 #include "frame/tablica.h"
-#include "programs/goods/rekordy.h"
+#include "programs/uklady.h"
 #include "programs/petle.h"
 #include "services/bajtypro.h"
 

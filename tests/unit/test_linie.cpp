@@ -14,6 +14,7 @@
 #include "frame/syspliki.h"
 #include "frame/sysproc.h"
 #include "link/parametr.h"
+#include "programs/stx.h"
 
 namespace {
 
@@ -357,6 +358,28 @@ TEST_F(Linie, NumbersAreReformattedUnderTervoSTX) {
   TypProtokoluTransmisji = ProtokolTervoSTX;
   ASSERT_TRUE(ZapisanoDoPlikuLinieDanych(f, "00012\t12.50\t\tx y "));
   EXPECT_EQ(Zawartosc(f), "$00012\t12,50\t\tx y\r\n");
+  Moje_fclose(f);
+}
+
+// The guard writes its lines as built and gives the switch back as it
+// found it, for the lines after it and for a switch already off.
+TEST_F(Linie, LinesUnderTheGuardAreWrittenAsBuilt) {
+  int f = PlikZ("");
+  TypProtokoluTransmisji = ProtokolTervoSTX;
+  KonwertowacPlikiDlaProtokoluTervoSTX = 1;
+  {
+    const BezKonwersjiLiniiSTX bezKonwersji;
+    ASSERT_TRUE(ZapisanoDoPlikuLinieDanych(f, "12.50\tx "));
+    {
+      const BezKonwersjiLiniiSTX wewnetrzna;
+    }
+    EXPECT_EQ(KonwertowacPlikiDlaProtokoluTervoSTX, 0);
+    const BezKonwersjiLiniiSTX bezZmiany(false);
+    EXPECT_EQ(KonwertowacPlikiDlaProtokoluTervoSTX, 0);
+  }
+  EXPECT_EQ(KonwertowacPlikiDlaProtokoluTervoSTX, 1);
+  ASSERT_TRUE(ZapisanoDoPlikuLinieDanych(f, "12.50\tx "));
+  EXPECT_EQ(Zawartosc(f), "$12.50\tx \r\n$12,50\tx\r\n");
   Moje_fclose(f);
 }
 

@@ -17,9 +17,9 @@ class Petle : public ::testing::Test {
  protected:
   void SetUp() override {
     PrzypisanieZmiennymWartosciPoczatkowych();
-    WyczyszczenieBleduZRozszerzeniem();
+    WyczyszczenieBleduIRozszerzenia();
   }
-  void TearDown() override { WyczyszczenieBleduZRozszerzeniem(); }
+  void TearDown() override { WyczyszczenieBleduIRozszerzenia(); }
 };
 
 // ---- counter walk
@@ -55,7 +55,7 @@ TEST_F(Petle, LicznikZRegulamiOdmow) {
   };
   for (const auto& p : przypadki) {
     SCOPED_TRACE(p.opis);
-    WyczyszczenieBleduZRozszerzeniem();
+    WyczyszczenieBleduIRozszerzenia();
     uint32_t wywolan = 0;
     PrzejsciePoLiczniku({.Pierwszy = 0, .Ostatni = 15, .Reguly = p.reguly}, [&](uint32_t n) {
       ++wywolan;
@@ -106,7 +106,7 @@ TEST_F(Petle, StronyPierwszaINastepne) {
   };
   for (const auto& p : przypadki) {
     SCOPED_TRACE(p.opis);
-    WyczyszczenieBleduZRozszerzeniem();
+    WyczyszczenieBleduIRozszerzenia();
     uint32_t wywolan = 0;
     PrzejsciePoStronach({.NastepnaPoPierwszej = p.nastepnaPoPierwszej}, [&](uint32_t s) {
       ++wywolan;
@@ -161,7 +161,7 @@ TEST_F(Petle, KolejnyNumerKroku) {
   };
   for (const auto& p : przypadki) {
     SCOPED_TRACE(p.opis);
-    WyczyszczenieBleduZRozszerzeniem();
+    WyczyszczenieBleduIRozszerzenia();
     uint32_t wywolan = 0;
     PrzejsciePoKolejnychOd(p.najnizszy, p.najwyzszy, p.ograniczony, {.Reguly = mapa},
                            [&](uint32_t b, uint32_t* n) {
@@ -197,7 +197,7 @@ TEST_F(Petle, KolejnyNumerPoOdmowiePodTervoSTX) {
   TypProtokoluTransmisji = ProtokolTervoSTX;
   for (const auto& p : przypadki) {
     SCOPED_TRACE(p.opis);
-    WyczyszczenieBleduZRozszerzeniem();
+    WyczyszczenieBleduIRozszerzenia();
     std::vector<uint32_t> kroki, ponownie;
     const OpisKolejnych opis{.Reguly = pomin236, .Ponownie = [&](uint32_t o, uint32_t* n) {
                                ponownie.push_back(o);
@@ -254,7 +254,7 @@ TEST_F(Petle, PetlaPoLiniachSprawdzaPolaIKonczy) {
     SCOPED_TRACE(p.opis);
     towary_testy::Pliki pliki;
     pliki.Wejscie(p.linie);
-    WyczyszczenieBleduZRozszerzeniem();
+    WyczyszczenieBleduIRozszerzenia();
     std::vector<uint32_t> kroki;
     PetlaPoLiniach({.Pola = pola, .Reguly = pomin202}, [&](const Wiersz& w) {
       kroki.push_back(w.Liczby[1]);
@@ -287,7 +287,7 @@ TEST_F(Petle, PetlaPoLiniachPrzezZleLinieDoPierwszegoBledu) {
     SCOPED_TRACE(p.opis);
     towary_testy::Pliki pliki;
     pliki.Wejscie(p.linie);
-    WyczyszczenieBleduZRozszerzeniem();
+    WyczyszczenieBleduIRozszerzenia();
     std::vector<uint32_t> kroki;
     PetlaPoLiniach({.Pola = pola, .Reguly = kazda, .Porazka = PorazkaLinii::KazdaLiniaPierwszaPorazkaNaKoniec},
                    [&](const Wiersz& w) {
@@ -305,7 +305,7 @@ TEST_F(Petle, PetlaPoLiniachSprawdzaKazdePoleTypowane) {
                            Pole::Long,  Pole::Long, Pole::Long, Pole::Byte, Pole::Byte};
   towary_testy::Pliki pliki;
   pliki.Wejscie({"A\t1\t2\t3\t4\t5\t6\t7\t8\t9", "B\t1\t2\t3\t4\t5\t6\t7\t8\t256"});
-  WyczyszczenieBleduZRozszerzeniem();
+  WyczyszczenieBleduIRozszerzenia();
   std::vector<uint32_t> kroki;
   PetlaPoLiniach({.Pola = pola}, [&](const Wiersz& w) { kroki.push_back(w.Liczby[8]); });
   EXPECT_EQ(kroki, std::vector<uint32_t>{7});
@@ -321,7 +321,7 @@ TEST_F(Petle, PetlaPoLiniachOdrzuconyTekstLiniiNieKonczyPracy) {
   for (const auto porazka : {PorazkaLinii::KazdaLiniaPierwszaPorazkaNaKoniec, PorazkaLinii::PierwszaOdmowaNaKoniec}) {
     towary_testy::Pliki pliki;
     pliki.Wejscie({"5", "11", "6", "24", "7"});
-    WyczyszczenieBleduZRozszerzeniem();
+    WyczyszczenieBleduIRozszerzenia();
     std::vector<uint32_t> kroki;
     PetlaPoLiniach({.Pola = pola, .Reguly = kazda, .Porazka = porazka}, [&](const Wiersz& w) {
       kroki.push_back(w.Liczby[1]);
@@ -354,7 +354,7 @@ TEST_F(Petle, PierwszaLiniaTylko) {
     SCOPED_TRACE(p.opis);
     towary_testy::Pliki pliki;
     pliki.Wejscie(p.linie);
-    WyczyszczenieBleduZRozszerzeniem();
+    WyczyszczenieBleduIRozszerzenia();
     std::vector<uint32_t> kroki;
     PierwszaLiniaDoZapisu({.Pola = pola}, [&](const Wiersz& w) { kroki.push_back(w.Liczby[1]); });
     EXPECT_EQ(kroki, p.kroki);
@@ -373,7 +373,7 @@ TEST_F(Petle, PierwszaLiniaZWlasnymBledemBrakuLinii) {
   for (const auto& p : przypadki) {
     towary_testy::Pliki pliki;
     pliki.Wejscie(p.linie);
-    WyczyszczenieBleduZRozszerzeniem();
+    WyczyszczenieBleduIRozszerzenia();
     PierwszaLiniaDoZapisu({.Pola = pola, .BladBezPierwszejLinii = 11}, [](const Wiersz&) {});
     EXPECT_EQ(NumerBledu, p.wynik);
   }
@@ -383,7 +383,7 @@ TEST_F(Petle, JedenRekordOdmowaToPustyPlik) {
   const Odmowa koniec208[] = {{208, Skutek::Koniec}};
   for (uint8_t blad : {uint8_t{208}, uint8_t{21}}) {
     SCOPED_TRACE(static_cast<int>(blad));
-    WyczyszczenieBleduZRozszerzeniem();
+    WyczyszczenieBleduIRozszerzenia();
     bool wywolany = false;
     JedenRekordDoLinii({.Reguly = koniec208}, [&](Napis& linia) {
       wywolany = true;

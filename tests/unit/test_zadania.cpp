@@ -17,10 +17,10 @@ class Zadania : public ::testing::Test {
  protected:
   void SetUp() override {
     PrzypisanieZmiennymWartosciPoczatkowych();
-    WyczyszczenieBleduZRozszerzeniem();
+    WyczyszczenieBleduIRozszerzenia();
     GlobalPricePrecision = 2;
   }
-  void TearDown() override { WyczyszczenieBleduZRozszerzeniem(); }
+  void TearDown() override { WyczyszczenieBleduIRozszerzenia(); }
 };
 
 std::string Czytelnie(std::string_view t) {
@@ -71,7 +71,7 @@ TEST_F(Zadania, PolaTylkoNiepuste) {
 
 TEST_F(Zadania, ZnakSterujacyWPoluTo11ZNumeremPola) {
   for (const char* linia : {"1\t1\t7\x1e\t5", "1\t1\t7\t5\x02", "1\t1\t7\t\x1d"}) {
-    WyczyszczenieBleduZRozszerzeniem();
+    WyczyszczenieBleduIRozszerzenia();
     DaneKompletneDoRaportu.Wejscie.NumerPola = 0;
     auto pola = std::make_unique<TFraMeString>();
     EXPECT_FALSE(ZbudowanoPolaZadania(DefinicjaKlawisza, {linia}, pola.get()));
@@ -80,7 +80,7 @@ TEST_F(Zadania, ZnakSterujacyWPoluTo11ZNumeremPola) {
     EXPECT_NE(DaneKompletneDoRaportu.Wejscie.NumerPola, 0);
   }
   // The key itself, a value of the program, names its input field.
-  WyczyszczenieBleduZRozszerzeniem();
+  WyczyszczenieBleduIRozszerzenia();
   const std::string_view klucz[] = {"\x03"};
   auto pola = std::make_unique<TFraMeString>();
   EXPECT_FALSE(ZbudowanoPolaZadania(DefinicjaKlawisza, {"1\t1", klucz}, pola.get()));
@@ -96,7 +96,7 @@ TEST_F(Zadania, ZaDlugieZadanieNieIdzie) {
   EXPECT_FALSE(ZbudowanoPolaZadania(tabela, {linia}, pola.get()));
   EXPECT_EQ(NumerBledu, 11);
   // Nothing is sent: the exchange never starts.
-  WyczyszczenieBleduZRozszerzeniem();
+  WyczyszczenieBleduIRozszerzenia();
   const uint32_t przed = NextCommandId;
   EXPECT_FALSE(WykonanoZadanieZTabeli("yKW", tabela, {linia}));
   EXPECT_EQ(NumerBledu, 11);
@@ -154,7 +154,7 @@ TEST_F(Zadania, LancuchOdmowyIGranica) {
   };
   for (const auto& p : przypadki) {
     SCOPED_TRACE(p.opis);
-    WyczyszczenieBleduZRozszerzeniem();
+    WyczyszczenieBleduIRozszerzenia();
     uint32_t wywolan = 0;
     PrzejsciePoLancuchu({.Reguly = p.reguly, .Najwiecej = p.najwiecej}, [&](const Napis&, Napis& klucz) {
       ++wywolan;

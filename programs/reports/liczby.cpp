@@ -1,5 +1,5 @@
-// What the report programs share.
-#include "programs/reports/raporty.h"
+// The numbers of TervoSTX answers as the report programs check them.
+#include "programs/reports/liczby.h"
 
 #include <cstdio>
 
@@ -27,12 +27,6 @@ bool Cyfry64(std::string_view t, uint64_t* wynik) {
 }
 
 }  // namespace
-
-void WyczyszczenieBleduRaportu() {
-  NumerBledu = 0;
-  NumerBleduRozszerzonego = 0;
-  DodatkowyNapisDlaBleduRozszerzonego.Wyczysc();
-}
 
 bool LiczbaDziesietna64(std::string_view tekst, char (&cel)[24]) {
   std::string_view t = BezSpacjiWokol(tekst);

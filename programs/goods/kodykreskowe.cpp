@@ -1,5 +1,5 @@
 // The barcode programs' own helpers.
-#include "programs/goods/kody.h"
+#include "programs/goods/kodykreskowe.h"
 #include "programs/wyjscie.h"
 
 #include <cstdio>
@@ -15,6 +15,8 @@
 #include "link/rodzaje.h"
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
+#include "programs/bajtyesc.h"
+#include "programs/stx.h"
 
 namespace {
 
@@ -22,20 +24,6 @@ constexpr std::size_t KrotkiKod = 13;
 constexpr std::size_t DlugiKod = 18;
 constexpr char FlagaTekstu[] = "1";
 
-bool TervoSTX() { return TypProtokoluTransmisji == ProtokolTervoSTX; }
-
-// While it lives the output lines are written without the TervoSTX number
-// reformatting.
-class BezPrzeformatowania {
- public:
-  BezPrzeformatowania() : zapisane_(KonwertowacPlikiDlaProtokoluTervoSTX) { KonwertowacPlikiDlaProtokoluTervoSTX = 0; }
-  ~BezPrzeformatowania() { KonwertowacPlikiDlaProtokoluTervoSTX = zapisane_; }
-  BezPrzeformatowania(const BezPrzeformatowania&) = delete;
-  BezPrzeformatowania& operator=(const BezPrzeformatowania&) = delete;
-
- private:
-  uint8_t zapisane_;
-};
 
 }  // namespace
 
@@ -78,7 +66,7 @@ bool ZapisanoLinieKodu(uint32_t plu, std::string_view kod, bool flagaTekstu) {
     linia.Dolacz('\t');
     linia.Dolacz(FlagaTekstu);
   }
-  const BezPrzeformatowania tekstyKodow;
+  const BezKonwersjiLiniiSTX tekstyKodow;
   return ZapisanoLinieWyjscia(linia);
 }
 
@@ -95,7 +83,7 @@ bool ZapisanoLinieKoduTekstowego(uint32_t plu, std::string_view kod) {
 
 bool UstalonoKodZWiersza(const Wiersz& w, uint32_t pole, KodZWiersza& kod) {
   Napis flaga, pole2;
-  const bool jakNapisano = TervoSTX() && w.PoleTekstowe(pole + 1, flaga) && flaga.Widok() == FlagaTekstu;
+  const bool jakNapisano = ProtokolemTervoSTX() && w.PoleTekstowe(pole + 1, flaga) && flaga.Widok() == FlagaTekstu;
   // The barcode field last, so that a refusal names it.
   if (!w.PoleTekstowe(pole, pole2) || !DziesietnaPostacKodu(pole2.Widok(), kod.Liczba, kod.Tekst)) return false;
   if (jakNapisano) kod.Tekst = pole2;
@@ -103,54 +91,6 @@ bool UstalonoKodZWiersza(const Wiersz& w, uint32_t pole, KodZWiersza& kod) {
   return kod.Tekst.size() <= DlugiKod && KasaIIGeneracji();
 }
 
-void NrPLUStarszymBajtemNajpierw(uint32_t plu, uint8_t od) {
-  BajtyDoPoslania[od] = BajtZLiczby(2, plu);
-  BajtyDoPoslania[od + 1] = BajtZLiczby(1, plu);
-}
-
 void KodDoWyslania(const LiczbaOsmiobajtowa& kod, uint8_t od, uint8_t n) {
   for (uint8_t i = 0; i < n; ++i) BajtyDoPoslania[od + i] = kod[i];
-}
-
-namespace {
-
-constexpr uint8_t Przedrostkow = 6;
-constexpr std::size_t DlugoscPrzedrostka = 2;
-
-}  // namespace
-
-void LiniaPrzedrostkowESC(Napis& linia) {
-  linia.Wyczysc();
-  for (uint8_t n = 1; n <= Przedrostkow; ++n) {
-    Napis p;
-    p.Dolacz(static_cast<char>(BajtyOdebrane[2 * n - 1]));
-    p.Dolacz(static_cast<char>(BajtyOdebrane[2 * n]));
-    OczyszczenieTekstuZUrzadzenia(p);
-    if (n > 1) linia.Dolacz('\t');
-    linia.Dolacz(p.Widok());
-  }
-}
-
-bool PrzedrostkiESCZWiersza(const Wiersz& w) {
-  for (uint8_t n = 1; n <= Przedrostkow; ++n) {
-    Napis p;
-    if (!w.PoleTekstowe(n, p) || p.size() != DlugoscPrzedrostka) return false;
-    BajtyDoPoslania[2 * n - 1] = static_cast<uint8_t>(p[0]);
-    BajtyDoPoslania[2 * n] = static_cast<uint8_t>(p[1]);
-  }
-  return true;
-}
-
-void OdczytPrzedrostkowESC(uint8_t kod, uint8_t nConfirm, uint8_t nAnswer) {
-  JedenRekordDoLinii({}, [=](Napis& linia) {
-    PoslanieSekwencjiSterujacej(kod, nConfirm, 0, nAnswer);
-    if (NumerBledu) return false;
-    LiniaPrzedrostkowESC(linia);
-    return true;
-  });
-}
-
-void ZapisPrzedrostkowESC(uint8_t kod, uint8_t nConfirm, uint8_t nAnswer) {
-  PierwszaLiniaDoZapisu({.Sprawdzenie = [](Wiersz& w) { return PrzedrostkiESCZWiersza(w); }},
-                        [=](const Wiersz&) { PoslanieSekwencjiSterujacej(kod, nConfirm, 2 * Przedrostkow, nAnswer); });
 }

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "programs/goods/rekordy.h"
+#include "programs/uklady.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "frame/sysproc.h"
 #include "link/parametr.h"
 #include "link/typkasy.h"
-#include "programs/goods/kody.h"
+#include "programs/goods/kodykreskowe.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-// Record layouts: the output line of a record and the record of an input
-// line, by one table.
-#include "programs/goods/rekordy.h"
+// Record layouts as data, below the families that keep such records (the
+// goods records of tares, footers, promotions and units; the discount cards).
+#include "programs/uklady.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,5 +1,5 @@
-// What the report programs share: the clearing of the error state and the
-// checks of numbers that a TervoSTX answer carries.
+// The signed numbers of TervoSTX answers as the report programs check them:
+// a decimal of up to 64 bits with an optional sign.
 #pragma once
 
 #include <cstdint>
@@ -7,8 +7,6 @@
 
 #include "link/tervostx.h"
 
-// Clears the error number, the extended error and its text.
-void WyczyszczenieBleduRaportu();
 // A whole number with an optional leading "-" (spaces around it allowed)
 // whose magnitude fits 64 bits: the decimal text of the number, without
 // leading zeros, into `cel`.

@@ -7,8 +7,11 @@
 #include "frame/bledy.h"
 #include "frame/skladnia.h"
 #include "programs/cashiers/kasjerzy.h"
+#include "programs/petle.h"
 #include "programs/polastx.h"
 #include "programs/program.h"
+#include "programs/stx.h"
+#include "programs/wyjscie.h"
 
 namespace {
 
@@ -40,7 +43,7 @@ void ZapisNazwy(const Napis& linia) {
   }
   if (z.Nazwa == 2 && !NapisZawieraDana(linia.Widok(), 2, nazwa)) return;
   if (z.Nazwa == 1 && !NapisZawieraDanaLubPustyString(linia.Widok(), 2, nazwa)) return;
-  WyczyszczenieBledu();
+  WyczyszczenieBleduIRozszerzenia();
   // Every field is checked before the line's first request.
   TFraMeString pl, pn, odpM;
   uint32_t odpL = 0;
@@ -50,7 +53,7 @@ void ZapisNazwy(const Napis& linia) {
   if (z.SprawdzacL) {
     UstawienieBledu(23);
     if (!LiczbaZOdpowiedzi('L', &odpL) || odpL != numer) return;
-    WyczyszczenieBledu();
+    WyczyszczenieBleduIRozszerzenia();
   }
   if (!PoleOdpowiedzi('M', &odpM)) return;
   odpM.dsc = 'M';

@@ -15,7 +15,10 @@
 #include "link/tervostx.h"
 #include "link/typkasy.h"
 #include "programs/cashiers/kasjerzy.h"
+#include "programs/petle.h"
+#include "programs/pola.h"
 #include "programs/program.h"
+#include "programs/stx.h"
 #include "programs/wyjscie.h"
 #include "services/opsppro.h"
 
@@ -113,7 +116,7 @@ void ObslugaInformacjiKasjera(uint8_t n, Wybor wybor) {
   if (NumerBledu) return;
   BajtyDoPoslania[1] = n;
   PoslanieSekwencjiSterujacej(KodRekorduKasjera, 1, 1, DlugoscRekorduKasjera);
-  if (NumerBledu == BladBrakuDanychKasjera) return WyczyszczenieBledu();
+  if (NumerBledu == BladBrakuDanychKasjera) return WyczyszczenieBleduIRozszerzenia();
   if (NumerBledu) return;
   const bool otwarta = (BajtyOdebrane[BajtFlag] & BitOtwartejZmiany) != 0;
   if ((wybor == Wybor::ZamknietaZmiana && otwarta) || (wybor == Wybor::OtwartaZmiana && !otwarta) ||
@@ -139,7 +142,7 @@ void ObslugaPodanegoKasjera(const Napis& linia) {
   UstawienieBledu(11);
   uint8_t n = 0;
   if (!PoleBajtu(linia, 1, &n)) return;
-  WyczyszczenieBledu();
+  WyczyszczenieBleduIRozszerzenia();
   ObslugaInformacjiKasjera(n, WyborPodanych);
 }
 
@@ -156,7 +159,7 @@ void OdczytInformacjiDlaWszystkichKasjerow(bool otwarte) {
   if (NumerBledu) return;
   for (unsigned n = 1; n <= 255; ++n) {
     ObslugaInformacjiKasjera(static_cast<uint8_t>(n), otwarte ? Wybor::OtwartaZmiana : Wybor::ZamknietaZmiana);
-    if (NumerBledu == BladNumeruPozaZakresem) return WyczyszczenieBledu();
+    if (NumerBledu == BladNumeruPozaZakresem) return WyczyszczenieBleduIRozszerzenia();
     if (NumerBledu) return;
   }
 }
@@ -194,7 +197,7 @@ void InformacjeOKasjerzeWlaczonymTervoSTX() {
     if (c == PierwszePodpoleCSI) {
       uint32_t numer = 0;
       if (LiczbaBezZnaku(p.Widok(), &numer) && numer == 0) {
-        WyczyszczenieBledu();
+        WyczyszczenieBleduIRozszerzenia();
         return;
       }
       DolaczenieTekstuUrzadzeniaDoLinii(linia, p.Widok());
@@ -203,7 +206,7 @@ void InformacjeOKasjerzeWlaczonymTervoSTX() {
     }
   }
   // A line with a sub-field missing is written, and the run ends with 23.
-  WyczyszczenieBledu();
+  WyczyszczenieBleduIRozszerzenia();
   if (!ZapisanoLinieWyjscia(linia)) return;
   if (brak) UstawienieBledu(23);
 }
