@@ -24,10 +24,8 @@ using tervo::harness::RunResult;
 using tervo::harness::Shop;
 using tervo::harness::Simulator;
 
-std::string ProfilESC(int typ, const std::string& dodatki = "") {
-  return "[profile]\nprotocols esc\ntype " + std::to_string(typ) +
-         "\nversion 2\nletter A\nshortname Kasa\nunique ABC12345678\nnumber 01\nblocks yes\nmax_plu 4000\n" + dodatki;
-}
+// A TervoESC register of the given type, program version 2.
+std::string ProfilESC(int typ, const std::string& dodatki = "") { return sales_shop::RejestrESC(typ, 2, dodatki); }
 std::string ProfilSTX(const std::string& dodatki = "") { return sales_shop::RejestrSTX(dodatki); }
 
 Simulator& Podlacz(Shop& s, const std::string& fixture, const std::string& skrypt = "") {
