@@ -19,7 +19,7 @@
 #include "link/parametr.h"
 #include "link/sekwencj.h"
 #include "link/sysseria.h"
-#include "programs/zadania.h"
+#include "link/zadania.h"
 
 uint8_t InicjowacGeneratorPseudolosowy = 1;
 uint32_t CzasNaPowtorzeniaTestowDFMs = 300000;

@@ -9,7 +9,7 @@
 #include "frame/raport.h"
 #include "frame/sysproc.h"
 #include "programs/petle.h"
-#include "programs/zadania.h"
+#include "link/zadania.h"
 
 namespace {
 

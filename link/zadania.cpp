@@ -1,5 +1,5 @@
 // TervoSTX requests built from a table of their fields.
-#include "programs/zadania.h"
+#include "link/zadania.h"
 
 #include <algorithm>
 #include <cstring>
