@@ -318,6 +318,21 @@ bool ZapisanoDoPlikuLinie(int plik, const char* tekst) {
   return true;
 }
 
+namespace {
+
+constexpr uint8_t BladZapisuWyjscia = 17;
+
+bool ZapisanoZBledem(bool zapisano) {
+  if (!zapisano) UstawienieBleduJesliBrak(BladZapisuWyjscia);
+  return zapisano;
+}
+
+}  // namespace
+
+bool ZapisanoLinieTekstuWyjscia(const char* linia) { return ZapisanoZBledem(ZapisanoDoPlikuLinie(PlikWyjsciowy, linia)); }
+
+bool ZapisanoLinieWyjscia(const char* linia) { return ZapisanoZBledem(ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, linia)); }
+
 bool ZapisanoDoPlikuNaglowek(int plik) {
   const bool wyjscie = plik == PlikWyjsciowy;
   if (wyjscie && (!PisacNaglowekDoPlikuWyjsciowego || ZapisanoJuzNaglowekDoPlikuWyjsciowego)) return true;

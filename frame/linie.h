@@ -50,6 +50,13 @@ bool OdczytanoZPlikuLinieNaglowka(int plik, Napis& tekst, uint8_t* zlyFormat);
 bool ZapisanoDoPlikuLinie(int plik, const char* tekst);
 bool ZapisanoDoPlikuNaglowek(int plik);
 bool ZapisanoDoPlikuLinieDanych(int plik, const char* tekst);
+// A data line of the output file (ZapisanoDoPlikuLinieDanych); false, with
+// error 17 when no error is set yet, when it cannot be written.
+bool ZapisanoLinieWyjscia(const char* linia);
+inline bool ZapisanoLinieWyjscia(const Napis& linia) { return ZapisanoLinieWyjscia(linia.c_str()); }
+// A line of the output file as it stands, without a mark (a printed page's
+// line); error 17 the same way.
+bool ZapisanoLinieTekstuWyjscia(const char* linia);
 // Data lines for a file written in pieces of about 64 KiB, for a run that
 // writes many: the file, the report's counts and the errors end as after
 // ZapisanoDoPlikuLinieDanych of each line in turn, also when a write fails

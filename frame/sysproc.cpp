@@ -106,9 +106,7 @@ void PrzypisanieZmiennymWartosciPoczatkowych() {
                  &PlikBuforujacyTypyKas, &PlikKonfiguracjiZSerwera, &PlikTymczasowy, &PlikFlagi, &PlikLogaTestowDF,
                  &PlikLogaTransmisji, &PlikStatusuKavrel})
     *h = -1;
-  NumerBledu = 0;
-  NumerBleduRozszerzonego = 0;
-  DodatkowyNapisDlaBleduRozszerzonego.Wyczysc();
+  WyczyszczenieBleduIRozszerzenia();
   TekstowyOpisBledu.Wyczysc();
   ZapomnieniePlikuBledu();
   WTrakcieSekwencjiSterujacej = 0;

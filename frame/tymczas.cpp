@@ -748,8 +748,7 @@ bool UwzglednionoIstnieniePlikuTymczasowegoIPlikuFlagi() {
 void ZabezpieczenieStronyBezFlagi() {
   const uint8_t blad = NumerBledu;
   const int32_t krok = NumerBleduRozszerzonego;
-  UstawienieBledu(0, 0);
-  DodatkowyNapisDlaBleduRozszerzonego.Wyczysc();
+  WyczyszczenieBleduIRozszerzenia();
   // An empty flag needs no new file and no new block: a second name of the
   // lock file this run holds.  It says that the output ends where the page
   // was made against, which holds until the page goes in (a failed append

@@ -23,12 +23,6 @@ constexpr int LiczbaPolLiniiTypu = 8;
 constexpr const char* NumerWSystemieNieznany = "xx";
 constexpr const char* MaksymalnyPLUNieznany = "?????";
 
-void WyczyszczenieStanuBledu() {
-  NumerBledu = 0;
-  NumerBleduRozszerzonego = 0;
-  DodatkowyNapisDlaBleduRozszerzonego.Wyczysc();
-}
-
 bool LiczbaCalkowita(std::string_view t) {
   uint32_t w = 0;
   return PoprawnaLiczbaTypuLong(t, &w);
@@ -143,7 +137,7 @@ bool OdczytanoTypUrzadzeniaZPlikuBuforujacegoTypyKas() {
   ZamknieciePliku(&PlikBuforujacyTypyKas);
   if (zlyPlik) {
     // A file that cannot be trusted is dropped and built again.
-    WyczyszczenieStanuBledu();
+    WyczyszczenieBleduIRozszerzenia();
     Moje_remove(PelnaNazwaPlikuBuforujacegoTypyKas.c_str());
     return false;
   }

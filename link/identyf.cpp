@@ -65,15 +65,7 @@ constexpr uint8_t BitBrakuNumeruUnikatowego = 0x10;
 
 constexpr int32_t CzasProbyTervoSTXMs = 1000;
 
-void WyczyszczenieStanuBledu() {
-  NumerBledu = 0;
-  NumerBleduRozszerzonego = 0;
-  DodatkowyNapisDlaBleduRozszerzonego.Wyczysc();
-}
-
 TypSzczegoloweDaneOTypieUrzadzenia& D() { return SzczegoloweDaneOTypieUrzadzenia; }
-
-bool PodTervoSTX() { return TypProtokoluTransmisji == ProtokolTervoSTX; }
 
 void UstawTyp(int32_t typ) {
   D().KodTypu.Wartosc = typ;
@@ -302,7 +294,7 @@ void ZerowanieSzczegolowychDanychUrzadzenia() {
 // ---- Device-data blocks.
 
 bool OdczytanoBajtDanychUrzadzenia(uint8_t blok, uint8_t numer, uint8_t* bajt) {
-  if (PodTervoSTX()) {
+  if (ProtokolemTervoSTX()) {
     UstawienieBleduJesliBrak(25);
     return false;
   }
@@ -316,7 +308,7 @@ bool OdczytanoBajtDanychUrzadzenia(uint8_t blok, uint8_t numer, uint8_t* bajt) {
     BajtyDoPoslania[2] = blok;
     PoslanieSekwencjiSterujacej(KodBlokuDanych, 1, 2, OdpowiedzBlokuDanych);
     if (NumerBledu == 24 || NumerBledu == 101) {
-      WyczyszczenieStanuBledu();
+      WyczyszczenieBleduIRozszerzenia();
       b->Niedostepny = 1;
       return false;
     }
@@ -345,7 +337,7 @@ bool OdczytanoStringDanychUrzadzenia(uint8_t blok, uint8_t pierwszy, uint8_t ost
 bool OdczytanoTypUrzadzeniaIKontrolerowProtokolemTervoSTX() {
   // A TervoESC device that did not answer the trial of this operation is
   // not asked again: the printer facts take that answer as it is.
-  if (ProbaTervoSTXNieudana && !PodTervoSTX()) return NumerBledu == 0;
+  if (ProbaTervoSTXNieudana && !ProtokolemTervoSTX()) return NumerBledu == 0;
   // Behind the modem controller only TervoESC sequences travel: a TervoSTX
   // frame would be answered from the controller's last answer.  Its facts
   // stay unknown and nothing is sent.
@@ -409,7 +401,7 @@ bool OdczytanoTypUrzadzeniaIKontrolerowProtokolemTervoSTX() {
 
 bool UstalonoOdpowiedzNaFF() {
   if (D().KodTypu.Znany) return true;
-  if (PodTervoSTX()) return OdczytanoTypUrzadzeniaIKontrolerowProtokolemTervoSTX() && D().KodTypu.Znany;
+  if (ProtokolemTervoSTX()) return OdczytanoTypUrzadzeniaIKontrolerowProtokolemTervoSTX() && D().KodTypu.Znany;
   if (NumerBledu != 0) return false;
   uint8_t b = 0;
   if (OdczytanoBajtDanychUrzadzenia(BlokDanychUrzadzenia0, BajtTypu, &b)) {
@@ -419,7 +411,7 @@ bool UstalonoOdpowiedzNaFF() {
   if (NumerBledu != 0) return false;
   if (OdczytanoFEh()) return true;
   if (NumerBledu != 24) return false;
-  WyczyszczenieStanuBledu();
+  WyczyszczenieBleduIRozszerzenia();
   PoslanieSekwencjiSterujacej(KodTypu, 2, 0, 0);
   if (NumerBledu != 0) return false;
   UstawTyp(BajtyOdebrane[1]);
@@ -428,7 +420,7 @@ bool UstalonoOdpowiedzNaFF() {
 
 bool UstalonoNumerWersjiProgramu() {
   if (D().NumerWersji.Znany) return true;
-  if (PodTervoSTX()) return OdczytanoTypUrzadzeniaIKontrolerowProtokolemTervoSTX() && D().NumerWersji.Znany;
+  if (ProtokolemTervoSTX()) return OdczytanoTypUrzadzeniaIKontrolerowProtokolemTervoSTX() && D().NumerWersji.Znany;
   if (NumerBledu != 0) return false;
   uint8_t b = 0;
   if (OdczytanoBajtDanychUrzadzenia(BlokDanychUrzadzenia0, BajtWersji, &b)) {
@@ -438,7 +430,7 @@ bool UstalonoNumerWersjiProgramu() {
   if (NumerBledu != 0) return false;
   if (OdczytanoFEh()) return true;
   if (NumerBledu != 24) return false;
-  WyczyszczenieStanuBledu();
+  WyczyszczenieBleduIRozszerzenia();
   PoslanieSekwencjiSterujacej(KodStatusuWersji, 2, 0, 0);
   if (NumerBledu != 0) return false;
   UstawWersje(BajtyOdebrane[1] >> 4);
@@ -447,7 +439,7 @@ bool UstalonoNumerWersjiProgramu() {
 
 bool UstalonoLitereWersjiProgramu() {
   if (D().LiteraWersji.Znany) return true;
-  if (PodTervoSTX()) return OdczytanoTypUrzadzeniaIKontrolerowProtokolemTervoSTX() && D().LiteraWersji.Znany;
+  if (ProtokolemTervoSTX()) return OdczytanoTypUrzadzeniaIKontrolerowProtokolemTervoSTX() && D().LiteraWersji.Znany;
   if (NumerBledu != 0) return false;
   uint8_t b = 0;
   if (OdczytanoBajtDanychUrzadzenia(BlokDanychUrzadzenia0, BajtLitery, &b)) {
@@ -457,7 +449,7 @@ bool UstalonoLitereWersjiProgramu() {
   if (NumerBledu != 0) return false;
   if (OdczytanoFEh()) return true;
   if (NumerBledu != 24) return false;
-  WyczyszczenieStanuBledu();
+  WyczyszczenieBleduIRozszerzenia();
   UstawLitere(0);
   return true;
 }
@@ -470,7 +462,7 @@ bool UstalonoLimitLinii(FaktUrzadzenia<uint8_t>& fakt, uint8_t bajtBloku, bool d
   if (fakt.Znany) return true;
   if (NumerBledu != 0) return false;
   uint8_t b = 0;
-  if (!PodTervoSTX() && OdczytanoBajtDanychUrzadzenia(BlokDanychUrzadzenia0, bajtBloku, &b)) {
+  if (!ProtokolemTervoSTX() && OdczytanoBajtDanychUrzadzenia(BlokDanychUrzadzenia0, bajtBloku, &b)) {
     fakt = {1, b};
     return true;
   }
@@ -492,7 +484,7 @@ bool UstalonoIloscLiniiNaglowka() { return UstalonoLimitLinii(D().IloscLiniiNagl
 bool UstalonoIloscLiniiStopki() {
   auto& f = D().IloscLiniiStopki;
   if (f.Znany) return true;
-  if (!PodTervoSTX()) {
+  if (!ProtokolemTervoSTX()) {
     UstawienieBleduJesliBrak(25);
     return false;
   }
@@ -504,7 +496,7 @@ bool UstalonoIloscLiniiStopki() {
 bool UstalonoDlugoscPorcjiDanychWBuforzePozycji() {
   auto& f = D().DlugoscPorcjiDanychWBuforzePozycji;
   if (f.Znany) return true;
-  if (PodTervoSTX()) {
+  if (ProtokolemTervoSTX()) {
     UstawienieBleduJesliBrak(25);
     return false;
   }
@@ -524,7 +516,7 @@ bool UstalonoDlugoscPorcjiDanychWBuforzePozycji() {
 bool UstalonoKrotkaNazwe() {
   auto& f = D().KrotkaNazwa;
   if (f.Znany) return true;
-  if (PodTervoSTX()) return OdczytanoTypUrzadzeniaIKontrolerowProtokolemTervoSTX() && f.Znany;
+  if (ProtokolemTervoSTX()) return OdczytanoTypUrzadzeniaIKontrolerowProtokolemTervoSTX() && f.Znany;
   if (NumerBledu != 0) return false;
   Napis nazwa;
   if (OdczytanoStringDanychUrzadzenia(BlokDanychUrzadzenia1, PierwszyBajtNazwy, OstatniBajtNazwy, nazwa)) {
@@ -559,7 +551,7 @@ bool UstalonoNumerUrzadzeniaWSystemie() {
   auto& f = D().NumerUrzadzeniaWSystemie;
   if (f.Znany) return true;
   if (NumerBledu != 0) return false;
-  if (PodTervoSTX()) {
+  if (ProtokolemTervoSTX()) {
     if (!PoleZOsobnegoZadania("YNR", 'F', f.Tekst)) return false;
     f.Znany = 1;
     return true;
@@ -583,7 +575,7 @@ bool UstalonoNumerUnikatowy() {
   auto& f = D().NumerUnikatowy;
   if (f.Znany) return true;
   if (NumerBledu != 0) return false;
-  if (PodTervoSTX()) {
+  if (ProtokolemTervoSTX()) {
     if (!PoleZOsobnegoZadania("FNR", 'B', f.Tekst)) return false;
     f.Znany = 1;
     return true;
@@ -605,7 +597,7 @@ bool UstalonoNumerUnikatowy() {
   const ZapytanieNumeruUnikatowego z = ZapytanieNumeru();
   PoslanieSekwencjiSterujacej(z.Kod, static_cast<uint8_t>(z.Dlugosc + 1), 0, 0);
   if (NumerBledu == 24) {
-    WyczyszczenieStanuBledu();
+    WyczyszczenieBleduIRozszerzenia();
     PoslanieSekwencjiSterujacej(KodStatusuNumeruUnikatowego, 2, 0, 0);
     if (NumerBledu == 0) UstawienieBledu((BajtyOdebrane[1] & BitBrakuNumeruUnikatowego) ? 101 : 24);
     return false;
@@ -664,7 +656,7 @@ bool OdczytanoTypUrzadzeniaFizycznieZUrzadzenia() {
       if (OdczytanoTypUrzadzeniaIKontrolerowProtokolemTervoSTX()) {
         TypProtokoluTransmisji = ProtokolTervoSTX;
       } else {
-        WyczyszczenieStanuBledu();
+        WyczyszczenieBleduIRozszerzenia();
         ProbaTervoSTXNieudana = 1;
       }
       if (czas != CzasProbyTervoSTXMs) SetTimeOutMs(czas);

@@ -18,12 +18,6 @@ namespace {
 
 TypSzczegoloweDaneOTypieUrzadzenia& D() { return SzczegoloweDaneOTypieUrzadzenia; }
 
-void WyczyszczenieStanuBledu() {
-  NumerBledu = 0;
-  NumerBleduRozszerzonego = 0;
-  DodatkowyNapisDlaBleduRozszerzonego.Wyczysc();
-}
-
 template <class T>
 void UstawFakt(FaktUrzadzeniaZTekstem<T>& f, T wartosc) {
   f.Wartosc = wartosc;
@@ -271,7 +265,7 @@ bool OdczytanoLinieNaglowka() {
     BajtyDoPoslania[1] = i;
     PoslanieSekwencjiSterujacej(kod, 1, 1, static_cast<uint8_t>(odpowiedz));
     if (NumerBledu == 101) {
-      WyczyszczenieStanuBledu();
+      WyczyszczenieBleduIRozszerzenia();
       for (uint8_t k = i; k + 1 <= n; ++k) {
         auto& lk = D().LinieNaglowka[k];
         if (lk.Znana) continue;

@@ -29,12 +29,6 @@ constexpr std::size_t PozycjaKluczaSerwera = 15;  // the key begins with the 16t
 constexpr std::size_t DlugoscKluczaPortu = 4;
 constexpr uint8_t KodSondyESC = 0xFF;
 
-void WyczyszczenieStanuBledu() {
-  NumerBledu = 0;
-  NumerBleduRozszerzonego = 0;
-  DodatkowyNapisDlaBleduRozszerzonego.Wyczysc();
-}
-
 // The register number without its leading zeros, spaces and TABs.
 std::string_view BezWiodacych(std::string_view t) {
   while (!t.empty() && (t.front() == '0' || t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
@@ -65,7 +59,7 @@ void UstawieniaSondySTX() {
 bool SondaESC() {
   PonowneOtwarcieTransportu();
   if (NumerBledu != 0) return false;
-  WyczyszczenieStanuBledu();
+  WyczyszczenieBleduIRozszerzenia();
   return UrzadzenieOdpowiadaNaProtokolESC();
 }
 
@@ -73,7 +67,7 @@ bool SondaSTX() {
   UstawieniaSondySTX();
   PonowneOtwarcieTransportu();
   if (NumerBledu != 0) return false;
-  WyczyszczenieStanuBledu();
+  WyczyszczenieBleduIRozszerzenia();
   return UrzadzenieOdpowiadaNaProtokolSTX() == 0;
 }
 
@@ -164,7 +158,7 @@ int UrzadzenieOdpowiadaNaProtokolSTX() {
   MergeTFraMeStrings(&TF_RamkaDoPoslania.data_section, 0, ZnakGS, {&TFS_Rozkaz, &daszek});
   if (SendFrame(TF_RamkaDoPoslania) != 0) return 1;
   if (ReceiveAnswerFrame(TF_RamkaDoPoslania, &TF_RamkaOdebrana)) return 1;
-  WyczyszczenieStanuBledu();
+  WyczyszczenieBleduIRozszerzenia();
   return 0;
 }
 

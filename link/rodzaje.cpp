@@ -78,12 +78,6 @@ constexpr int32_t PrzesuniecieWersjiEmulacji = 100;
 constexpr uint8_t KodOdeslijNajnizszyZajetyNrPLUWegierska = 5;
 constexpr uint8_t KodOdeslijNajnizszyZajetyNrPLUSprawdzarkaWegierska = 21;
 
-void WyczyszczenieStanuBledu() {
-  NumerBledu = 0;
-  NumerBleduRozszerzonego = 0;
-  DodatkowyNapisDlaBleduRozszerzonego.Wyczysc();
-}
-
 template <std::size_t N>
 bool BladZListy(const uint8_t (&lista)[N]) {
   for (uint8_t b : lista)
@@ -294,10 +288,10 @@ bool UstalonoCzyKasaObslugujeSekwencje6BhN2() {
   if (NumerBledu == 0) {
     f.Wartosc = 1;
   } else if (NumerBledu == BladBrakuTowaru) {
-    WyczyszczenieStanuBledu();
+    WyczyszczenieBleduIRozszerzenia();
     f.Wartosc = 1;
   } else if (BladZListy(BledyOdmowySekwencji)) {
-    WyczyszczenieStanuBledu();
+    WyczyszczenieBleduIRozszerzenia();
     f.Wartosc = 0;
   } else {
     return false;
@@ -315,7 +309,7 @@ bool UstalonoCzyKasaObslugujeSekwencje89hN48() {
   if (NumerBledu == 0) {
     f.Wartosc = 1;
   } else if (BladZListy(BledyOdmowySekwencji)) {
-    WyczyszczenieStanuBledu();
+    WyczyszczenieBleduIRozszerzenia();
     f.Wartosc = 0;
   } else {
     return false;

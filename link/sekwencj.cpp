@@ -171,12 +171,6 @@ uint8_t BladZTablicy(const BladBajtu (&tablica)[N], uint8_t bajt) {
 uint8_t BiezacyKod = 0;
 std::array<uint8_t, RozmiarBufora> KopiaDanych{};  // the data bytes being sent
 
-void WyczyszczenieStanuBledu() {
-  NumerBledu = 0;
-  NumerBleduRozszerzonego = 0;
-  DodatkowyNapisDlaBleduRozszerzonego.Wyczysc();
-}
-
 struct ZnacznikSekwencji {
   ZnacznikSekwencji() { WTrakcieSekwencjiSterujacej = 1; }
   ~ZnacznikSekwencji() { WTrakcieSekwencjiSterujacej = 0; }
@@ -367,10 +361,10 @@ void PobranieBleduRozszerzonego() {
 
 void AutoryzacjaPoNAK(const uint8_t* zapisaneDane, uint8_t kod, uint8_t nConfirm, uint8_t nSend, uint8_t nAnswer) {
   WykonacAutoryzacjeWPrzypadkuNAK = 0;
-  WyczyszczenieStanuBledu();
+  WyczyszczenieBleduIRozszerzenia();
   PoslanieSekwencjiSterujacej(KodSekwencjiWyzwania, 27, 0, 0);
   if (NumerBledu != 0 && !Zawiera(BledyWyzwaniaBezOdczytu, NumerBledu)) {
-    WyczyszczenieStanuBledu();
+    WyczyszczenieBleduIRozszerzenia();
     // What the device still sends is read and dropped (and logged), until
     // the line falls silent.  A line that does not within the bounds in
     // bytes and in time leaves nothing to answer: the bytes of the challenge
@@ -389,7 +383,7 @@ void AutoryzacjaPoNAK(const uint8_t* zapisaneDane, uint8_t kod, uint8_t nConfirm
     ZapisanieLogaTransmisjiDoPlikowWewn(LogTransmisji);
     LogTransmisji.Wyczysc();
     if (Zawiera(BledyTimeoutuOdbioru, NumerBledu)) {
-      WyczyszczenieStanuBledu();
+      WyczyszczenieBleduIRozszerzenia();
       PoslanieSekwencjiSterujacej(KodSekwencjiWyzwania, 27, 0, 0);
     }
   }

@@ -24,12 +24,6 @@ namespace {
 // A byte handed to the serial line waits this long first.
 constexpr int32_t PrzerwaPrzedBajtemMs = 2;
 
-void WyczyszczenieStanuBledu() {
-  NumerBledu = 0;
-  NumerBleduRozszerzonego = 0;
-  DodatkowyNapisDlaBleduRozszerzonego.Wyczysc();
-}
-
 }  // namespace
 
 int ParzystoscDlaUrzadzenia(int32_t parzystosc) {
@@ -39,7 +33,7 @@ int ParzystoscDlaUrzadzenia(int32_t parzystosc) {
 }
 
 void InicjujKompletniePortSzeregowy() {
-  WyczyszczenieStanuBledu();
+  WyczyszczenieBleduIRozszerzenia();
   UstawicDodatkoweParametryKontroleraModemuDlaTCP = 1;
   if (ZainicjowanoPortSzeregowy && PozostawiacOtwartyPortSzeregowy) return;
   OdinicjujPortSzeregowy();

@@ -97,12 +97,6 @@ bool LiczbaZeZnakiem(std::string_view t, uint32_t* wynik) {
   return true;
 }
 
-void WyczyszczenieStanuBledu() {
-  NumerBledu = 0;
-  NumerBleduRozszerzonego = 0;
-  DodatkowyNapisDlaBleduRozszerzonego.Wyczysc();
-}
-
 // The mnemonic of the last request sent, for masking its answer in the log.
 char OstatniMnemonikWyslany[4] = {};
 
@@ -628,7 +622,7 @@ uint8_t SprawdzenieIRozbiorRamki(const uint8_t* b, std::size_t n, TFraMe* cel, b
     UstawKomunikatNaglowka("sender", cel->sender);
     return NumerBledu;
   }
-  WyczyszczenieStanuBledu();
+  WyczyszczenieBleduIRozszerzenia();
   return NumerBledu;
 }
 
@@ -1152,7 +1146,7 @@ uint8_t GetGlobalPricePrecision() {
     GetFieldFromSectionByNumber(TF_RamkaOdebrana.data_section, 1, &kod);
     uint32_t v = 0;
     if (LiczbaBezZnaku(kod.Widok(), &v) && v == 3) {
-      WyczyszczenieStanuBledu();
+      WyczyszczenieBleduIRozszerzenia();
       return Domyslna;
     }
   }
@@ -1162,7 +1156,7 @@ uint8_t GetGlobalPricePrecision() {
   TFraMeString pole, f;
   if (!GetFieldFromSectionByDSC(TF_RamkaOdebrana.data_section, 'D', 1, 1, &pole) ||
       !GetSubfieldFromFieldByDSC(pole, 'F', 1, 1, &f)) {
-    WyczyszczenieStanuBledu();
+    WyczyszczenieBleduIRozszerzenia();
     return Domyslna;
   }
   NumerBledu = przed;

@@ -12,18 +12,6 @@
 #include "frame/xorpro.h"
 #include "services/opsppro.h"
 
-namespace {
-
-constexpr uint8_t BladZapisuWyjscia = 17;
-
-}  // namespace
-
-bool ZapisanoLinieWyjscia(const char* linia) {
-  if (ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, linia)) return true;
-  UstawienieBleduJesliBrak(BladZapisuWyjscia);
-  return false;
-}
-
 void OtwarcieOdNowaPlikuWyjsciowego() {
   constexpr uint8_t BladOtwarciaPlikuWyjsciowego = 8;
   ZamknieciePliku(&PlikWyjsciowy);

@@ -6,13 +6,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "frame/linie.h"
 #include "frame/napis.h"
 
-// Writes the line (its "$" mark added, its numbers reformatted for TervoSTX
-// where the run asks for it) to the output file; false, with error 17 when
-// no error is set yet, when it cannot be written.
-bool ZapisanoLinieWyjscia(const char* linia);
-inline bool ZapisanoLinieWyjscia(const Napis& linia) { return ZapisanoLinieWyjscia(linia.c_str()); }
+// Writing a data line with error 17 is frame/linie.h's ZapisanoLinieWyjscia:
+// its "$" mark added, its numbers reformatted for TervoSTX where the run
+// asks for it.
 // The output file opened again with truncation and its three header lines
 // written into it again: error 8 when it cannot be opened (the file is
 // then closed), 17 when the header cannot be written.

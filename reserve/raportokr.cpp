@@ -318,12 +318,9 @@ bool ZapisanoPojedynczaLinieRaportuDoPlikuWyjsciowego(std::string& tekst, uint8_
     return false;
   }
   if (tekst.size() < Szerokosc()) tekst.append(Szerokosc() - tekst.size(), ' ');
-  const bool zapisano = ZapisanoDoPlikuLinie(PlikWyjsciowy, tekst.c_str());
+  const bool zapisano = ZapisanoLinieTekstuWyjscia(tekst.c_str());
   tekst.clear();
-  if (!zapisano) {
-    UstawienieBledu(17);
-    return false;
-  }
+  if (!zapisano) return false;
   if (licz) {
     ++dane.LiczbaLinii;
     char t[16];

@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "frame/bledy.h"
 #include "frame/logi.h"
@@ -17,6 +19,7 @@
 #include "link/parametr.h"
 #include "link/sekwencj.h"
 #include "link/sysseria.h"
+#include "link/zadania.h"
 
 uint8_t InicjowacGeneratorPseudolosowy = 1;
 uint32_t CzasNaPowtorzeniaTestowDFMs = 300000;
@@ -59,6 +62,99 @@ class Termin {
 };
 
 // ---- TervoSTX exchanges.
+
+// The requests of the steps as tables of their fields (the values by
+// index).  A part that goes only on some runs (a return's mark, a
+// discount, a text) is a row left out when its value is empty; a part that
+// then goes as its bare letter has a table of its own, or a shorter one.
+
+// "LIT": field G: A the name, B the rate letter, C the quantity, D the
+// price, E the value, F the return mark (a return only), G and H the texts
+// (when not empty), I the discount or markup (when there is one): element
+// A its kind, B its amount or C its percentage.
+enum WartoscLIT : uint8_t {
+  LitNazwa, LitLitera, LitIlosc, LitCena, LitWartosc, LitZwrot, LitTekst2, LitTekst3, LitRodzaj, LitKwota, LitProcent,
+  WartosciLIT
+};
+constexpr PoleZadania PolaLIT[] = {
+    ZWartosci('G', 'A', LitNazwa),
+    ZWartosci('G', 'B', LitLitera),
+    ZWartosci('G', 'C', LitIlosc),
+    ZWartosci('G', 'D', LitCena),
+    ZWartosci('G', 'E', LitWartosc),
+    Niepuste(ZWartosci('G', 'F', LitZwrot)),
+    Niepuste(ZWartosci('G', 'G', LitTekst2)),
+    Niepuste(ZWartosci('G', 'H', LitTekst3)),
+    WElemencie('A', Niepuste(ZWartosci('G', 'I', LitRodzaj))),
+    WElemencie('B', Niepuste(ZWartosci('G', 'I', LitKwota))),
+    WElemencie('C', Niepuste(ZWartosci('G', 'I', LitProcent))),
+};
+
+// "LIS": field J: A the discount or markup (element A its kind, B its
+// amount), B the storno mark (a storno only), then for a line named by its
+// text C the rate letter and D the text; the last line has neither.
+enum WartoscLIS : uint8_t { LisRodzaj, LisKwota, LisStorno, LisLitera, LisTekst, WartosciLIS };
+constexpr PoleZadania PolaLIS[] = {
+    WElemencie('A', ZWartosci('J', 'A', LisRodzaj)),
+    WElemencie('B', ZWartosci('J', 'A', LisKwota)),
+    Niepuste(ZWartosci('J', 'B', LisStorno)),
+    ZWartosci('J', 'C', LisLitera),
+    ZWartosci('J', 'D', LisTekst),
+};
+constexpr std::size_t WierszeLISOstatniejPozycji = 3;
+
+// "LDS": field I: A the discount or markup (element A its kind, B its
+// amount or C its percentage), B the storno mark (a storno only), C the
+// rate letter (when given).
+enum WartoscLDS : uint8_t { LdsRodzaj, LdsKwota, LdsProcent, LdsStorno, LdsLitera, WartosciLDS };
+constexpr PoleZadania PolaLDS[] = {
+    WElemencie('A', ZWartosci('I', 'A', LdsRodzaj)),
+    WElemencie('B', Niepuste(ZWartosci('I', 'A', LdsKwota))),
+    WElemencie('C', Niepuste(ZWartosci('I', 'A', LdsProcent))),
+    Niepuste(ZWartosci('I', 'B', LdsStorno)),
+    Niepuste(ZWartosci('I', 'C', LdsLitera)),
+};
+
+// "LOI": field D: A text 1, B text 2 (when not empty), C the number (when
+// not 1), D the flag mark (flag 0 only).
+constexpr PoleZadania PolaLOI[] = {ZWartosci('D', 'A', 0), Niepuste(ZWartosci('D', 'B', 1)),
+                                   Niepuste(ZWartosci('D', 'C', 2)), Niepuste(ZWartosci('D', 'D', 3))};
+
+// "LRP": field H: A the quantity, B the price, C the number, D the kind
+// mark (kind 0 only), E the sign mark (sign 0 only).
+constexpr PoleZadania PolaLRP[] = {ZWartosci('H', 'A', 0), ZWartosci('H', 'B', 1), ZWartosci('H', 'C', 2),
+                                   Niepuste(ZWartosci('H', 'D', 3)), Niepuste(ZWartosci('H', 'E', 4))};
+
+// "LCL": field R: A the amount that closes the receipt, or B alone that
+// cancels it.
+constexpr PoleZadania PolaLCLZamkniecia[] = {ZWartosci('R', 'A', 0)};
+constexpr PoleZadania PolaLCLAnulowania[] = {StalaZadania('R', 'B', "")};
+
+// "RRP": fields I and J; "LPC": field A ("0", or alone); "FTW": field A,
+// the rates A to G; "SAR": field C, the type; "SQR": field A, the type.
+constexpr PoleZadania PolaRRP[] = {StalaZadania('I', 0, "1"), StalaZadania('J', 0, "1")};
+constexpr PoleZadania PolaLPC[] = {ZWartosci('A', 0, 0)};
+constexpr PoleZadania PolaFTW[] = {ZWartosci('A', 'A', 0), ZWartosci('A', 'B', 1), ZWartosci('A', 'C', 2),
+                                   ZWartosci('A', 'D', 3), ZWartosci('A', 'E', 4), ZWartosci('A', 'F', 5),
+                                   ZWartosci('A', 'G', 6)};
+constexpr PoleZadania PolaSAR[] = {ZWartosci('C', 0, 0)};
+constexpr PoleZadania PolaSQR[] = {ZWartosci('A', 0, 0)};
+
+// The fields of a step's request from its table and the step's values.
+// False with error 11 for a text with a frame control byte or a request
+// beyond one value; the steps take no input line, so no input field is
+// named.  A request whose fields were not built is not sent: the link's
+// exchange does nothing while an error is set.
+bool ZbudowanoPolaKroku(TabelaZadania tabela, std::span<const std::string_view> wartosci, TFraMeString* pola) {
+  return ZbudowanoPolaZadania(tabela, {.Wartosci = wartosci}, pola);
+}
+
+// A step's request: its fields built, then the exchange through the link.
+bool WykonanoZadanieKroku(const char* mnemonik, TabelaZadania tabela, std::span<const std::string_view> wartosci) {
+  auto pola = std::make_unique<TFraMeString>();
+  return ZbudowanoPolaKroku(tabela, wartosci, pola.get()) &&
+         WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, mnemonik, {pola.get()});
+}
 
 // A number of the answer: decimal digits only, empty is 0.
 bool LiczbaBezZnakuLubPusta(std::string_view t, uint32_t* v) {
@@ -206,19 +302,6 @@ uint8_t PowtarzanieNaSlowoUrzadzenia(const RegulyPowtarzania& r, Zapytanie zapyt
       case Dzialanie::Odmowa: r.BladSlowa(kod); return 0;
     }
   }
-}
-
-// A sub-field or field of one value: `zawsze` sends it even when empty (its
-// bare letter), otherwise an empty value is left out.
-void Wartosc(TFraMeString* s, char litera, const char* tekst, bool zawsze = true) {
-  CStringToFrameString(tekst, litera, s);
-  if (!zawsze && s->length == 0) s->present = 0;
-}
-
-void BrakWartosci(TFraMeString* s, char litera) {
-  ResetFrameString(s);
-  s->dsc = litera;
-  s->present = 0;
 }
 
 std::string Kwota(uint32_t wartosc, uint32_t dziesietne) { return LiczbaZmiennoprzecinkowaZLiczbyCalkowitej(wartosc, dziesietne); }
@@ -427,10 +510,8 @@ uint8_t WymuszonoRaportDobowyProtokolemSTX() {
   static constexpr RegulyPowtarzania Reguly = {Slowa, Dzialanie::Gotowe, false, false, false, KodOdmowy,
                                                BladPowtarzanegoKodu};
   return PowtarzanieNaSlowoUrzadzenia(Reguly, [](const void*, uint32_t* kod) {
-    TFraMeString i, j;
-    Wartosc(&i, 'I', "1");
-    Wartosc(&j, 'J', "1");
-    return KodOdpowiedzi("RRP", {&i, &j}, kod);
+    auto pola = std::make_unique<TFraMeString>();
+    return ZbudowanoPolaKroku(PolaRRP, {}, pola.get()) && KodOdpowiedzi("RRP", {pola.get()}, kod);
   }, nullptr);
 }
 
@@ -462,11 +543,13 @@ uint8_t CzekaniePrzedRozpoczeciemWydrukuProtokolemSTX(uint8_t poleA, uint8_t rap
                                     KodOdmowy,
                                     BladPowtarzanegoKodu};
   return PowtarzanieNaSlowoUrzadzenia(reguly, [](const void* k, uint32_t* stan) {
-    TFraMeString a;
-    Wartosc(&a, 'A', *static_cast<const uint8_t*>(k) ? "0" : "");
+    const std::string_view a[] = {*static_cast<const uint8_t*>(k) ? "0" : ""};
+    auto pola = std::make_unique<TFraMeString>();
     uint32_t kod = 0;
     bool liczbowy = false;
-    if (!OdpowiedzNaZadanie("LPC", {&a}, &kod, &liczbowy) || NumerBledu) return false;
+    if (!ZbudowanoPolaKroku(PolaLPC, a, pola.get()) || !OdpowiedzNaZadanie("LPC", {pola.get()}, &kod, &liczbowy) ||
+        NumerBledu)
+      return false;
     UstawienieBledu(23);
     TFraMeString b;
     if (!GetFieldFromSectionByDSC(TF_RamkaOdebrana.data_section, 'B', 1, 1, &b)) return false;
@@ -543,19 +626,9 @@ uint8_t OtwartoFakture(uint32_t licznik1, uint32_t licznik2, Napis& tekst1, cons
 
 uint8_t OtwartoFaktureProtokolemSTX(const Napis& tekst1, const Napis& tekst2, uint32_t numer, uint8_t flaga) {
   if (NumerBledu) return 0;
-  TFraMeString a, b, c, d, pole;
-  Wartosc(&a, 'A', tekst1.c_str());
-  Wartosc(&b, 'B', tekst2.c_str(), false);
-  if (numer != 1)
-    Wartosc(&c, 'C', std::to_string(numer).c_str());
-  else
-    BrakWartosci(&c, 'C');
-  if (!flaga)
-    Wartosc(&d, 'D', "0");
-  else
-    BrakWartosci(&d, 'D');
-  MergeTFraMeStrings(&pole, 'D', ZnakRS, {&a, &b, &c, &d});
-  WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, "LOI", {&pole});
+  const std::string n = numer != 1 ? std::to_string(numer) : std::string();
+  const std::string_view w[] = {tekst1.Widok(), tekst2.Widok(), n, flaga ? "" : "0"};
+  WykonanoZadanieKroku("LOI", PolaLOI, w);
   return Wynik();
 }
 
@@ -573,12 +646,10 @@ uint8_t ZamknietoParagon(uint32_t licznik1, uint32_t licznik2, uint8_t faktura, 
                 static_cast<unsigned long>(licznik1), static_cast<unsigned long>(licznik2));
   Log(t);
   if (!ProtokolemTervoSTX()) return ZamknietoParagonProtokolemESC(anulowanie, kwota);
-  TFraMeString pod;
-  if (anulowanie)
-    Wartosc(&pod, 'B', "");
-  else
-    Wartosc(&pod, 'A', LiczbaZmiennoprzecinkowaZLiczbyCalkowitej(kwota, 2));
-  MergeTFraMeStrings(&TFS_NapisPomocniczy, 'R', ZnakRS, {&pod});
+  const std::string a = Kwota(kwota, 2);
+  const std::string_view w[] = {a};
+  ZbudowanoPolaKroku(anulowanie ? TabelaZadania(PolaLCLAnulowania) : TabelaZadania(PolaLCLZamkniecia), w,
+                     &TFS_NapisPomocniczy);
   return ZamknietoParagonProtokolemSTX(TFS_NapisPomocniczy);
 }
 
@@ -648,35 +719,23 @@ uint8_t WydrukowanoPozycjeProtokolemSTX(uint8_t sprzedaz, const Napis& nazwa, ch
                                         uint32_t wartoscRabatu, uint32_t precyzjaProcentu) {
   if (NumerBledu) return 0;
   const char l[2] = {litera, 0};
-  TFraMeString a, b, c, d, e, f, g, h, i, pole;
-  Wartosc(&a, 'A', nazwa.c_str());
-  Wartosc(&b, 'B', l);
-  Wartosc(&c, 'C', Kwota(ilosc, dziesietneIlosci).c_str());
-  Wartosc(&d, 'D', Kwota(cena, 2).c_str());
-  Wartosc(&e, 'E', Kwota(wartoscLinii, 2).c_str());
-  if (sprzedaz)
-    BrakWartosci(&f, 'F');
-  else
-    Wartosc(&f, 'F', "0");
-  Wartosc(&g, 'G', tekst2.c_str(), false);
-  Wartosc(&h, 'H', tekst3.c_str(), false);
+  std::string_view rodzaj;
+  std::string kwotaRabatu, procent;
   if (wartoscRabatu != 0) {
-    TFraMeString ea, eb;
-    Wartosc(&ea, 'A', rabat ? "1" : "0");
+    rodzaj = rabat ? "1" : "0";
     if (kwotowy) {
-      Wartosc(&eb, 'B', Kwota(wartoscRabatu, 2).c_str());
+      kwotaRabatu = Kwota(wartoscRabatu, 2);
     } else {
       uint32_t p = wartoscRabatu;
       KonwersjaPrecyzji(&p, static_cast<int32_t>(precyzjaProcentu), 2);
-      Wartosc(&eb, 'C', Kwota(p, 2).c_str());
+      procent = Kwota(p, 2);
     }
-    MergeTFraMeStrings(&i, 'I', ZnakUS, {&ea, &eb});
-  } else {
-    BrakWartosci(&i, 'I');
   }
   if (NumerBledu) return 0;
-  MergeTFraMeStrings(&pole, 'G', ZnakRS, {&a, &b, &c, &d, &e, &f, &g, &h, &i});
-  WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, "LIT", {&pole});
+  const std::string i = Kwota(ilosc, dziesietneIlosci), c = Kwota(cena, 2), w = Kwota(wartoscLinii, 2);
+  const std::string_view wartosci[WartosciLIT] = {
+      nazwa.Widok(), l, i, c, w, sprzedaz ? "" : "0", tekst2.Widok(), tekst3.Widok(), rodzaj, kwotaRabatu, procent};
+  WykonanoZadanieKroku("LIT", PolaLIT, wartosci);
   return Wynik();
 }
 
@@ -713,20 +772,9 @@ uint8_t WydrukowanoOpakowanie(uint32_t l1, uint32_t l2, uint32_t l3, uint32_t il
 uint8_t WydrukowanoOpakowanieProtokolemSTX(uint32_t ilosc, uint32_t dziesietne, uint32_t cena, uint32_t numer,
                                            uint8_t rodzaj, uint8_t znak) {
   if (NumerBledu) return 0;
-  TFraMeString a, b, c, d, e, pole;
-  Wartosc(&a, 'A', Kwota(ilosc, dziesietne).c_str());
-  Wartosc(&b, 'B', Kwota(cena, 2).c_str());
-  Wartosc(&c, 'C', std::to_string(numer).c_str());
-  if (rodzaj)
-    BrakWartosci(&d, 'D');
-  else
-    Wartosc(&d, 'D', "0");
-  if (znak)
-    BrakWartosci(&e, 'E');
-  else
-    Wartosc(&e, 'E', "0");
-  MergeTFraMeStrings(&pole, 'H', ZnakRS, {&a, &b, &c, &d, &e});
-  WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, "LRP", {&pole});
+  const std::string a = Kwota(ilosc, dziesietne), b = Kwota(cena, 2), c = std::to_string(numer);
+  const std::string_view w[] = {a, b, c, rodzaj ? "" : "0", znak ? "" : "0"};
+  WykonanoZadanieKroku("LRP", PolaLRP, w);
   return Wynik();
 }
 
@@ -782,25 +830,11 @@ uint8_t RabatNarzutDoPozycji(uint32_t l1, uint32_t l2, uint32_t l3, uint8_t raba
 uint8_t RabatNarzutDoPozycjiProtokolemSTX(uint8_t rabat, uint32_t kwota, uint8_t storno, char litera,
                                           const Napis& tekst) {
   if (NumerBledu) return 0;
-  TFraMeString ea, eb, a, b, c, d, pole;
-  Wartosc(&ea, 'A', rabat ? "1" : "0");
-  Wartosc(&eb, 'B', Kwota(kwota, 2).c_str());
-  MergeTFraMeStrings(&a, 'A', ZnakUS, {&ea, &eb});
-  if (storno)
-    Wartosc(&b, 'B', "0");
-  else
-    BrakWartosci(&b, 'B');
-  if (!tekst.empty()) {
-    const char l[2] = {litera, 0};
-    Wartosc(&c, 'C', l);
-    Wartosc(&d, 'D', tekst.c_str());
-  } else {
-    BrakWartosci(&c, 'C');
-    BrakWartosci(&d, 'D');
-  }
-  if (NumerBledu) return 0;
-  MergeTFraMeStrings(&pole, 'J', ZnakRS, {&a, &b, &c, &d});
-  WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, "LIS", {&pole});
+  const char l[2] = {litera, 0};
+  const std::string k = Kwota(kwota, 2);
+  const std::string_view w[WartosciLIS] = {rabat ? "1" : "0", k, storno ? "0" : "", l, tekst.Widok()};
+  const TabelaZadania tabela = tekst.empty() ? TabelaZadania(PolaLIS).first(WierszeLISOstatniejPozycji) : PolaLIS;
+  WykonanoZadanieKroku("LIS", tabela, w);
   return Wynik();
 }
 
@@ -855,29 +889,18 @@ uint8_t RabatNarzutPodsuma(uint32_t l1, uint32_t l2, uint32_t l3, uint8_t rabat,
 uint8_t RabatNarzutPodsumaProtokolemSTX(uint8_t rabat, uint8_t kwotowy, uint32_t wartosc, uint32_t precyzja,
                                         uint8_t storno, char litera) {
   if (NumerBledu) return 0;
-  TFraMeString ea, eb, a, b, c, pole;
-  Wartosc(&ea, 'A', rabat ? "1" : "0");
+  std::string kwotaRabatu, procent;
   if (kwotowy) {
-    Wartosc(&eb, 'B', Kwota(wartosc, 2).c_str());
+    kwotaRabatu = Kwota(wartosc, 2);
   } else {
     uint32_t p = wartosc;
     KonwersjaPrecyzji(&p, static_cast<int32_t>(precyzja), 2);
-    Wartosc(&eb, 'C', Kwota(p, 2).c_str());
-  }
-  MergeTFraMeStrings(&a, 'A', ZnakUS, {&ea, &eb});
-  if (storno)
-    Wartosc(&b, 'B', "0");
-  else
-    BrakWartosci(&b, 'B');
-  if (litera != 0) {
-    const char l[2] = {litera, 0};
-    Wartosc(&c, 'C', l);
-  } else {
-    BrakWartosci(&c, 'C');
+    procent = Kwota(p, 2);
   }
   if (NumerBledu) return 0;
-  MergeTFraMeStrings(&pole, 'I', ZnakRS, {&a, &b, &c});
-  WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, "LDS", {&pole});
+  const char l[2] = {litera, 0};
+  const std::string_view w[WartosciLDS] = {rabat ? "1" : "0", kwotaRabatu, procent, storno ? "0" : "", l};
+  WykonanoZadanieKroku("LDS", PolaLDS, w);
   return Wynik();
 }
 
@@ -912,30 +935,26 @@ uint8_t WprowadzonoStawki(const uint32_t (&stawki)[7]) {
   Moje_delay(1000);
   Log("Wprowadzenie stawek podatkowych:");
   if (!ProtokolemTervoSTX()) return WprowadzonoStawkiProtokolemESC(stawki);
-  Napis tekst;
+  char t[7][32];
+  std::string_view w[7];
   for (int k = 0; k < 7; ++k) {
-    if (k > 0) tekst.Dolacz(ZnakRS);
-    tekst.Dolacz(static_cast<char>('A' + k));
-    char t[32];
     if (stawki[k] == ZnacznikStawkiZwolnionej)
-      std::snprintf(t, sizeof t, "=");
+      std::snprintf(t[k], sizeof t[k], "=");
     else if (stawki[k] == ZnacznikStawkiRezerwowej)
-      std::snprintf(t, sizeof t, "?");
+      std::snprintf(t[k], sizeof t[k], "?");
     else
-      std::snprintf(t, sizeof t, "%.2u,%.2u", static_cast<unsigned>(stawki[k] / 100), static_cast<unsigned>(stawki[k] % 100));
-    tekst.Dolacz(t);
+      std::snprintf(t[k], sizeof t[k], "%.2u,%.2u", static_cast<unsigned>(stawki[k] / 100),
+                    static_cast<unsigned>(stawki[k] % 100));
+    w[k] = t[k];
   }
-  TFraMeString pole;
-  pole.dsc = 'A';
-  pole.UstawTekst(tekst.Widok());
-  pole.present = 1;
-  return WprowadzonoStawkiProtokolemSTX('A', pole);
+  auto pole = std::make_unique<TFraMeString>();
+  if (!ZbudowanoPolaKroku(PolaFTW, w, pole.get())) return 0;
+  return WprowadzonoStawkiProtokolemSTX(*pole);
 }
 
-uint8_t WprowadzonoStawkiProtokolemSTX(char litera, const TFraMeString& tekst) {
+uint8_t WprowadzonoStawkiProtokolemSTX(const TFraMeString& poleA) {
   if (NumerBledu) return 0;
-  TFraMeString pole = tekst;
-  pole.dsc = litera;
+  TFraMeString pole = poleA;
   // Asked for the report again after it was forced, the step asks on
   // without forcing it until its time is up.
   static constexpr SlowoUrzadzenia Slowa[] = {{0, Dzialanie::Gotowe},
@@ -1020,10 +1039,11 @@ uint8_t PobranoLicznikiKwotowe(uint32_t typ, uint32_t* suma, uint32_t* wartosci)
       UstawienieBledu(11);
       return 0;
     }
-    TFraMeString c;
     const char t[2] = {static_cast<char>('0' + typ), 0};
-    Wartosc(&c, 'C', t);
-    return PobranoLicznikiKwotoweProtokolemSTX(c, typ, suma, wartosci);
+    const std::string_view w[] = {t};
+    auto c = std::make_unique<TFraMeString>();
+    ZbudowanoPolaKroku(PolaSAR, w, c.get());
+    return PobranoLicznikiKwotoweProtokolemSTX(*c, typ, suma, wartosci);
   }
   switch (typ) {
     case 3: return PobranoTotalizeryWParagonieProtokolemESC(suma, wartosci);
@@ -1121,10 +1141,11 @@ uint8_t PobranoLicznikiIlosciowe(uint32_t typ, uint32_t* ile) {
       UstawienieBledu(11);
       return 0;
     }
-    TFraMeString a;
     const char t[2] = {static_cast<char>('0' + typ), 0};
-    Wartosc(&a, 'A', t);
-    return PobranoLicznikiIloscioweProtokolemSTX(a, typ, ile);
+    const std::string_view w[] = {t};
+    auto a = std::make_unique<TFraMeString>();
+    ZbudowanoPolaKroku(PolaSQR, w, a.get());
+    return PobranoLicznikiIloscioweProtokolemSTX(*a, typ, ile);
   }
   if (typ == 2) return PobranoLicznikParagonowAnulowanychProtokolemESC(ile);
   if (ile) *ile = 0;

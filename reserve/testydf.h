@@ -119,7 +119,8 @@ inline constexpr uint32_t ZnacznikStawkiZwolnionej = 0x4000;
 inline constexpr uint32_t ZnacznikStawkiRezerwowej = 0x8000;
 
 uint8_t WprowadzonoStawki(const uint32_t (&stawki)[7]);
-uint8_t WprowadzonoStawkiProtokolemSTX(char litera, const TFraMeString& tekst);
+// poleA: field A as it goes, its letter and the rates' sub-fields A to G.
+uint8_t WprowadzonoStawkiProtokolemSTX(const TFraMeString& poleA);
 uint8_t WprowadzonoStawkiProtokolemESC(const uint32_t (&stawki)[7]);
 
 // Amount counters of a type: the total and one value per rate (wartosci may

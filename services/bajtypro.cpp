@@ -23,12 +23,6 @@ constexpr uint8_t BladBrakuGrupy = 208;
 
 std::size_t PierwszyBajtGrupy(uint8_t grupa) { return 3u * grupa + 1u; }
 
-void WyczyszczenieBledu() {
-  NumerBledu = 0;
-  NumerBleduRozszerzonego = 0;
-  DodatkowyNapisDlaBleduRozszerzonego.Wyczysc();
-}
-
 bool ZapisanoLinieBitowGrupy(uint8_t grupa, bool numeracjaWGrupie) {
   const std::size_t p = PierwszyBajtGrupy(grupa);
   for (uint32_t bajt = 0; bajt < BajtyGrupy; ++bajt)
@@ -36,10 +30,7 @@ bool ZapisanoLinieBitowGrupy(uint8_t grupa, bool numeracjaWGrupie) {
       uint32_t numer = 8 * bajt + bit + 1;
       if (!numeracjaWGrupie) numer += BityGrupy * grupa;
       const Napis linia = LiniaBituKonfiguracji(numer, ((Tablica8kB[p + bajt] >> bit) & 1) != 0);
-      if (!ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, linia.c_str())) {
-        UstawienieBleduJesliBrak(17);
-        return false;
-      }
+      if (!ZapisanoLinieWyjscia(linia)) return false;
     }
   return true;
 }
@@ -60,7 +51,7 @@ bool OdczytanoPojedynczaGrupeBajtowKonfiguracji(uint8_t grupa, bool zapisacLinie
     if (NumerBledu == 24) {
       // The register has no generic group read: the fixed codes serve for
       // the rest of the operation.
-      WyczyszczenieBledu();
+      WyczyszczenieBleduIRozszerzenia();
       UzywacKodOdeslijGrupeBajtowKonfiguracji = 0;
     } else if (NumerBledu) {
       return false;
@@ -145,7 +136,7 @@ bool OdczytanoWszystkieGrupyBajtowKonfiguracji(bool zapisacLinie) {
   // Group numbers are bytes: the walk ends after group 255 at the latest.
   for (uint32_t g = 0; g <= 255; ++g) {
     if (OdczytanoPojedynczaGrupeBajtowKonfiguracji(static_cast<uint8_t>(g), zapisacLinie, false)) continue;
-    if (NumerBledu == BladBrakuGrupy) WyczyszczenieBledu();
+    if (NumerBledu == BladBrakuGrupy) WyczyszczenieBleduIRozszerzenia();
     break;
   }
   return NumerBledu == 0;

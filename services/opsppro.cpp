@@ -301,10 +301,7 @@ const char* OpisWedlugTablicy(BajtyOpisujace d, uint8_t kod) {
 // Writes one item line; on success hands it to the receipt-item memory
 // when asked to.  False with error 17 when it cannot be written.
 bool ZapisanoLiniePozycji(const Napis& linia, bool doPamieci) {
-  if (!ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, linia.c_str())) {
-    UstawienieBledu(BladZapisuDoPlikuWyjsciowego);
-    return false;
-  }
+  if (!ZapisanoLinieWyjscia(linia)) return false;
   if (doPamieci) ZapisaniePozycjiDoPamieciDlaKasWegierskich(linia.c_str());
   return true;
 }

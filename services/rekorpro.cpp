@@ -23,7 +23,6 @@ namespace {
 constexpr uint8_t BladNiepoprawnaOdpowiedz = 23;
 constexpr uint8_t BladTimeoutuOdbioru = 21;
 constexpr uint8_t BladSumyKontrolnej = 46;
-constexpr uint8_t BladZapisuDoPlikuWyjsciowego = 17;
 
 constexpr uint8_t KodRekorduDrugiejGeneracji = 0x9A;
 constexpr uint8_t KodRekorduPierwszejGeneracji = 0xE5;
@@ -102,11 +101,6 @@ class LiniaRekordu {
 };
 
 uint8_t Bajt(std::span<const uint8_t> b, std::size_t i) { return i < b.size() ? b[i] : 0; }
-
-void ZapisanieLiniiRekordu(const Napis& linia) {
-  if (!ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, linia.c_str()) && NumerBledu == 0)
-    UstawienieBledu(BladZapisuDoPlikuWyjsciowego);
-}
 
 TFraMeString PoleC, PoleD;
 
@@ -219,7 +213,7 @@ void OdczytajDaneZRekorduIZapiszJeNaDyskWersjaTervoSTX(int32_t numer) {
   Napis linia;
   LiniaRekorduFiskalnegoTervoSTX(numer, std::span<const uint8_t>(rekord, dlugosc),
                                  UrzadzenieZRekordamiFiskalnymiNowegoTypu(), linia);
-  ZapisanieLiniiRekordu(linia);
+  ZapisanoLinieWyjscia(linia);
 }
 
 // ---- TervoESC -------------------------------------------------------------------------
@@ -354,7 +348,7 @@ void OdczytajDaneZRekorduIZapiszJeNaDyskWersjaTervoESC(int32_t numer) {
   }
   Napis linia;
   LiniaRekorduFiskalnegoTervoESC(wyslany, typ, std::span<const uint8_t>(BajtyOdebrane, 64), drugaGeneracja, linia);
-  ZapisanieLiniiRekordu(linia);
+  ZapisanoLinieWyjscia(linia);
 }
 
 void OdczytajDaneZRekorduIZapiszJeNaDysk(int32_t numer) {

@@ -20,14 +20,6 @@ constexpr uint8_t BladNumeruTowaru = 105;
 // The search halves a range of 16 bits: it never needs more asks than this.
 constexpr int MaksymalnieZapytanWyszukiwania = 64;
 
-void WyczyszczenieStanuBledu() {
-  NumerBledu = 0;
-  NumerBleduRozszerzonego = 0;
-  DodatkowyNapisDlaBleduRozszerzonego.Wyczysc();
-}
-
-bool PodTervoSTX() { return TypProtokoluTransmisji == ProtokolTervoSTX; }
-
 // The highest PLU of the article information, asked once per operation.
 bool MaksymalnyPLUTervoSTX(int32_t* max) {
   auto& f = SzczegoloweDaneOTypieUrzadzenia.MaksymalnyNumerTowaru;
@@ -48,7 +40,7 @@ bool BezZapytaniaOMaksymalnyPLU() {
 
 bool SprawdzonoCzyNumerTowaruWiekszyNizMaksymalnyMozliwy(uint32_t plu, uint8_t* poza) {
   if (NumerBledu != 0) return false;
-  if (PodTervoSTX()) {
+  if (ProtokolemTervoSTX()) {
     int32_t max = 0;
     if (!MaksymalnyPLUTervoSTX(&max)) return false;
     *poza = static_cast<uint32_t>(max) < plu ? 1 : 0;
@@ -61,12 +53,12 @@ bool SprawdzonoCzyNumerTowaruWiekszyNizMaksymalnyMozliwy(uint32_t plu, uint8_t* 
   else
     PoslanieSekwencjiSterujacej(KodSprawdzeniaPLU, 1, 2, 2);
   if (NumerBledu == 0 || NumerBledu == BladBrakuTowaru) {
-    WyczyszczenieStanuBledu();
+    WyczyszczenieBleduIRozszerzenia();
     *poza = 0;
     return true;
   }
   if (NumerBledu == BladNumeruTowaru) {
-    WyczyszczenieStanuBledu();
+    WyczyszczenieBleduIRozszerzenia();
     *poza = 1;
     return true;
   }
@@ -75,7 +67,7 @@ bool SprawdzonoCzyNumerTowaruWiekszyNizMaksymalnyMozliwy(uint32_t plu, uint8_t* 
 
 bool OdczytanoMaxNrPLU(int32_t* max) {
   if (NumerBledu != 0) return false;
-  if (PodTervoSTX()) return MaksymalnyPLUTervoSTX(max);
+  if (ProtokolemTervoSTX()) return MaksymalnyPLUTervoSTX(max);
   if (BezZapytaniaOMaksymalnyPLU()) {
     *max = 0;
     return true;
@@ -87,7 +79,7 @@ bool OdczytanoMaxNrPLU(int32_t* max) {
       return true;
     }
     if (NumerBledu != 24) return false;
-    WyczyszczenieStanuBledu();
+    WyczyszczenieBleduIRozszerzenia();
   }
   // Binary search over the PLU numbers; PLU 1 counts as within the range
   // until the device says otherwise.

@@ -21,14 +21,6 @@
 
 namespace {
 
-bool TervoSTX() { return TypProtokoluTransmisji == ProtokolTervoSTX; }
-
-void WyczyszczenieBledu() {
-  NumerBledu = 0;
-  NumerBleduRozszerzonego = 0;
-  DodatkowyNapisDlaBleduRozszerzonego.Wyczysc();
-}
-
 // ---------------------------------------------------------------- layouts
 
 // The field count of each layout, and for the register layouts whether the
@@ -100,8 +92,8 @@ bool PoprawnyTekstDatyTowaru(std::string_view t) {
 bool PrzyjetoUkladRejestrowy(PolaLinii& p, TypRekordTowaru& r) {
   const uint32_t pola = p.Liczba();
   if (FormatPlikuZTowarami != 0 && PolaUkladuRejestrowego(FormatPlikuZTowarami) != pola) return false;
-  const std::size_t dlugosc = TervoSTX() ? 0 : DlugoscNazwyTowaru;
-  const std::size_t dluga = TervoSTX() ? 0 : DlugoscDlugiejNazwyTowaru;
+  const std::size_t dlugosc = ProtokolemTervoSTX() ? 0 : DlugoscNazwyTowaru;
+  const std::size_t dluga = ProtokolemTervoSTX() ? 0 : DlugoscDlugiejNazwyTowaru;
   uint32_t cena = 0;
   if (!p.NrPLU(1, &r.Numer) || !p.Nazwa(2, r.Nazwa, dlugosc, dluga) || !p.Bajt(3, &r.NrStawkiPTU) ||
       !p.Bajt(4, &r.Grupa) || !p.BajtZZakresu(5, 0, 3, &r.MiejscaDziesietne) || !p.Bajt(6, &r.Jednostka) ||
@@ -279,12 +271,6 @@ void Dolacz(Napis& linia, const char* format, unsigned long long v) {
   linia.Dolacz(b);
 }
 
-bool ZapisanoLinieTowaru(const Napis& linia) {
-  if (ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, linia.c_str())) return true;
-  UstawienieBleduJesliBrak(17);
-  return false;
-}
-
 // The read sequence of a register by its kind.
 struct SekwencjaOdczytuTowaru {
   uint8_t Kod;
@@ -331,7 +317,7 @@ bool OdczytanoTowarZKasyTervoESC(uint32_t plu, uint32_t* biezacy, OdczytanyTowar
     PoslanieSekwencjiSterujacej(s->Kod, 0, s->BajtyDanych, s->BajtyOdpowiedzi);
     if (!KasaWegierska() && OdpowiedzNAK()) {
       // The register has no such read: the plain record follows.
-      WyczyszczenieBledu();
+      WyczyszczenieBleduIRozszerzenia();
       s = nullptr;
     } else {
       if (NumerBledu) return false;
@@ -450,7 +436,7 @@ bool BrakTowaruWOdczycie = false;
 
 void WyczyszczenieBrakuTowaru() {
   BrakTowaruWOdczycie = NumerBledu == 202;
-  if (BrakTowaruWOdczycie) WyczyszczenieBledu();
+  if (BrakTowaruWOdczycie) WyczyszczenieBleduIRozszerzenia();
 }
 
 // Takes the PLU from *biezacy and advances it; false when it lies outside
@@ -480,7 +466,7 @@ void ZerowanieRekorduTowaru(TypRekordTowaru& r) {
 }
 
 bool PoprawnaLiczbaTypuNrPLU(std::string_view tekst, uint32_t* wynik) {
-  if (TervoSTX()) return PoprawnaLiczbaTypuLong(tekst, wynik);
+  if (ProtokolemTervoSTX()) return PoprawnaLiczbaTypuLong(tekst, wynik);
   return PoprawnaLiczbaTypuWord(tekst, wynik);
 }
 
@@ -577,10 +563,10 @@ void OdczytajZKasyIZapiszNaDyskDaneTowaru(uint32_t* biezacy, uint32_t najnizszy,
   if (!UstalonoCzyKasaObslugujeSekwencje6BhN2()) return;
   uint32_t plu = 0;
   if (!WZakresiePLU(biezacy, najnizszy, najwyzszy, &plu)) return;
-  if (TervoSTX()) {
+  if (ProtokolemTervoSTX()) {
     Napis linia;
     NapisDziesietny(plu, linia);
-    if (ArticleDataRead(linia, biezacy) == 0) ZapisanoLinieTowaru(linia);
+    if (ArticleDataRead(linia, biezacy) == 0) ZapisanoLinieWyjscia(linia);
     WyczyszczenieBrakuTowaru();
     return;
   }
@@ -590,7 +576,7 @@ void OdczytajZKasyIZapiszNaDyskDaneTowaru(uint32_t* biezacy, uint32_t najnizszy,
         t.Nazwa.size() < DlugoscDlugiejNazwyTowaru)
       OdczytanoResztyNazwy(plu, t.Nazwa);
     Napis linia;
-    if (NumerBledu == 0 && ZbudowanoLinieTowaruZKasy(plu, t, linia)) ZapisanoLinieTowaru(linia);
+    if (NumerBledu == 0 && ZbudowanoLinieTowaruZKasy(plu, t, linia)) ZapisanoLinieWyjscia(linia);
   }
   WyczyszczenieBrakuTowaru();
 }
@@ -620,7 +606,7 @@ void OdczytajZeSprawdzarkiIZapiszNaDyskDaneTowaru(uint32_t* biezacy, uint32_t na
       if (!wegierska) Dolacz(linia, "%llu", jednostka);
       Dolacz(linia, "%013llu", kod);
       Dolacz(linia, "%llu", cena);
-      ZapisanoLinieTowaru(linia);
+      ZapisanoLinieWyjscia(linia);
     }
   }
   WyczyszczenieBrakuTowaru();
@@ -632,7 +618,7 @@ void KasujZKasyDaneTowaru(uint32_t* biezacy, uint32_t najnizszy, uint32_t najwyz
   if (NumerBledu) return;
   uint32_t plu = 0;
   if (!WZakresiePLU(biezacy, najnizszy, najwyzszy, &plu)) return;
-  if (TervoSTX()) {
+  if (ProtokolemTervoSTX()) {
     Napis linia;
     NapisDziesietny(plu, linia);
     ArticleDataDelete(linia, biezacy);
@@ -667,7 +653,7 @@ void KasujZeSprawdzarkiDaneTowaru(uint32_t* biezacy, uint32_t najnizszy, uint32_
 
 bool OdczytanoNajnizszyINajwyzszyZajetyNrPLU(uint32_t* najnizszy, uint32_t* najwyzszy) {
   if (NumerBledu) return false;
-  if (TervoSTX()) {
+  if (ProtokolemTervoSTX()) {
     int32_t max = 0, ile = 0;
     int32_t lo = static_cast<int32_t>(*najnizszy), hi = static_cast<int32_t>(*najwyzszy);
     const bool wszystkie = OdczytanoInformacjeOTowarachProtokolemTervoSTX(&max, &ile, &lo, &hi);
@@ -685,11 +671,11 @@ bool OdczytanoNajnizszyINajwyzszyZajetyNrPLU(uint32_t* najnizszy, uint32_t* najw
     else if (KodOdeslijNajnizszyZajetyNrPLU == 0x15) PoslanieSekwencjiSterujacej(0x15, 0, 0, 3);
     else UstawienieBledu(24);
     if (NumerBledu == 0) *najnizszy = Odebrane16(1);
-    else if (NumerBledu == 24) WyczyszczenieBledu();
+    else if (NumerBledu == 24) WyczyszczenieBleduIRozszerzenia();
   }
   if (NumerBledu) return false;
   PoslanieSekwencjiSterujacej(0x91, 3, 0, 0);
   if (NumerBledu == 0) *najwyzszy = Odebrane16(1);
-  else if (NumerBledu == 24) WyczyszczenieBledu();
+  else if (NumerBledu == 24) WyczyszczenieBleduIRozszerzenia();
   return NumerBledu == 0;
 }

@@ -19,8 +19,6 @@
 
 namespace {
 
-bool TervoSTX() { return TypProtokoluTransmisji == ProtokolTervoSTX; }
-
 // ---------------------------------------------------------------- TervoSTX
 
 // Extended errors after which the device is asked again.
@@ -73,9 +71,7 @@ void ZapisanieTowaruTervoSTX(TypRekordTowaru& r) {
     Napis linia(bufor);
     ArticleDataWrite(linia);
     if (NumerBledu == 0 || !BladChwilowy() || proba == LiczbaProbZapisu) break;
-    NumerBledu = 0;
-    NumerBleduRozszerzonego = 0;
-    DodatkowyNapisDlaBleduRozszerzonego.Wyczysc();
+    WyczyszczenieBleduIRozszerzenia();
     Moje_delay(PrzerwaMiedzyProbamiMs);
   }
   if (NumerBledu == 236 && NumerBleduRozszerzonego == 2 && DodatkowyNapisDlaBleduRozszerzonego == "B" &&
@@ -349,7 +345,7 @@ bool ZapisanoWKasiePaczkeTowarow(uint8_t indeks, uint8_t ile, PaczkaTowarow& pac
   if (indeks == 0 || indeks > PaczkaTowarow::Rozmiar) return false;
   if (NumerBledu) return false;
   TypRekordTowaru& r = paczka[indeks];
-  if (TervoSTX()) {
+  if (ProtokolemTervoSTX()) {
     if (ile > 1) return false;
     ZapisanieTowaruTervoSTX(r);
   } else {
@@ -365,9 +361,7 @@ void ObslugaBleduDlaFunkcjiBezPrzerywania(const TypRekordTowaru& r, TypZapamieta
   z.Numer = NumerBledu;
   z.Rozszerzony = NumerBleduRozszerzonego;
   z.Tekst = DodatkowyNapisDlaBleduRozszerzonego;
-  NumerBledu = 0;
-  NumerBleduRozszerzonego = 0;
-  DodatkowyNapisDlaBleduRozszerzonego.Wyczysc();
+  WyczyszczenieBleduIRozszerzenia();
   char linia[DlugoscBuforaNapisu + 64];
   const char t = ZnakOddzielajacyDane;
   if (z.Numer == 222 || z.Numer == 243)
@@ -379,7 +373,7 @@ void ObslugaBleduDlaFunkcjiBezPrzerywania(const TypRekordTowaru& r, TypZapamieta
   else
     std::snprintf(linia, sizeof linia, "%05u%c%u%c%" PRId32 "%c%s", r.Numer, t, z.Numer, t, z.Rozszerzony, t,
                   z.Tekst.c_str());
-  if (!ZapisanoDoPlikuLinieDanych(PlikWyjsciowy, linia)) UstawienieBledu(17);
+  ZapisanoLinieWyjscia(linia);
 }
 
 bool PoslanoDoUrzadzeniaTowaryOdczytaneZPlikuWejsciowego() {
@@ -401,7 +395,7 @@ bool PoslanoDoUrzadzeniaTowaryOdczytaneZPlikuWejsciowego() {
       }
       return NumerBledu == 0;
     }
-    if (paczka[1].Nazwa.size() == DlugoscDlugiejNazwyTowaru && !TervoSTX() &&
+    if (paczka[1].Nazwa.size() == DlugoscDlugiejNazwyTowaru && !ProtokolemTervoSTX() &&
         !UstalonoCzyKasaObslugujeSekwencje6BhN2())
       return false;
     for (uint8_t k = 1; k <= ile; ++k) {

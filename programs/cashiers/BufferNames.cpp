@@ -6,7 +6,6 @@
 
 #include "frame/bledy.h"
 #include "frame/skladnia.h"
-#include "programs/cashiers/kasjerzy.h"
 #include "programs/petle.h"
 #include "programs/polastx.h"
 #include "programs/program.h"
@@ -25,34 +24,32 @@ constexpr ZapisNazwyBufora Definicje = {false, 2, false};
 constexpr ZapisNazwyBufora Nazwy = {true, 1, true};
 constexpr ZapisNazwyBufora Kasowanie = {false, 0, false};
 
-const ZapisNazwyBufora* Biezacy = &Definicje;
+// The line's texts as the requests carry them.
+struct LiniaNazwy {
+  Napis Numer, Nazwa;
+};
 
-void ZapisNazwy(const Napis& linia) {
-  const ZapisNazwyBufora& z = *Biezacy;
-  UstawienieBledu(11);
-  Napis l, nazwa;
-  uint32_t numer = 0;
-  uint8_t bajt = 0;
-  if (!NapisZawieraDana(linia.Widok(), 1, l)) return;
-  if (z.NumerDziesietny) {
-    if (!PoprawnaLiczbaTypuLong(l.Widok(), &numer)) return;
-    l.Wyczysc();
-    DolaczenieLiczby(l, numer);
-  } else if (!PoprawnaLiczbaTypuByte(l.Widok(), &bajt)) {
-    return;
-  }
-  if (z.Nazwa == 2 && !NapisZawieraDana(linia.Widok(), 2, nazwa)) return;
-  if (z.Nazwa == 1 && !NapisZawieraDanaLubPustyString(linia.Widok(), 2, nazwa)) return;
-  WyczyszczenieBleduIRozszerzenia();
-  // Every field is checked before the line's first request.
+constexpr Pole NumerBajtem[] = {Pole::Byte};
+constexpr Pole NumerDziesietnie[] = {Pole::Long};
+
+bool SprawdzenieNazwy(const ZapisNazwyBufora& z, Wiersz& w, LiniaNazwy& r) {
+  if (z.NumerDziesietny) DolaczenieLiczby(r.Numer, w.Liczby[1]);
+  else if (!w.PoleTekstowe(1, r.Numer)) return false;
+  if (z.Nazwa == 2) return w.PoleTekstowe(2, r.Nazwa);
+  if (z.Nazwa == 1) return NapisZawieraDanaLubPustyString(w.Linia.Widok(), 2, r.Nazwa);
+  return true;
+}
+
+// Every field is checked before the line's first request.
+void ZapisNazwy(const ZapisNazwyBufora& z, const Wiersz& w, const LiniaNazwy& r) {
   TFraMeString pl, pn, odpM;
   uint32_t odpL = 0;
-  WartoscPola({'L', l.Widok(), 1}, &pl);
-  WartoscPola({'N', nazwa.Widok(), 2}, &pn);
+  WartoscPola({'L', r.Numer.Widok(), 1}, &pl);
+  WartoscPola({'N', r.Nazwa.Widok(), 2}, &pn);
   if (!ZadanieTervoSTX("SNR", {&pl})) return;
   if (z.SprawdzacL) {
     UstawienieBledu(23);
-    if (!LiczbaZOdpowiedzi('L', &odpL) || odpL != numer) return;
+    if (!LiczbaZOdpowiedzi('L', &odpL) || odpL != w.Liczby[1]) return;
     WyczyszczenieBleduIRozszerzenia();
   }
   if (!PoleOdpowiedzi('M', &odpM)) return;
@@ -62,8 +59,10 @@ void ZapisNazwy(const Napis& linia) {
 }
 
 void Zapis(const ZapisNazwyBufora& z) {
-  Biezacy = &z;
-  PetlaPoLiniachWejscia(ZapisNazwy);
+  PetlaPoLiniach<LiniaNazwy>(
+      {.Pola = z.NumerDziesietny ? std::span<const Pole>(NumerDziesietnie) : std::span<const Pole>(NumerBajtem)},
+      [&z](Wiersz& w, LiniaNazwy& r) { return SprawdzenieNazwy(z, w, r); },
+      [&z](const Wiersz& w, const LiniaNazwy& r) { ZapisNazwy(z, w, r); });
 }
 
 }  // namespace

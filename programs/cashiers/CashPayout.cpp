@@ -4,7 +4,6 @@
 #include "frame/skladnia.h"
 #include "frame/xorpro.h"
 #include "link/sekwencj.h"
-#include "programs/cashiers/kasjerzy.h"
 #include "programs/petle.h"
 #include "programs/pola.h"
 #include "programs/program.h"
@@ -16,20 +15,20 @@ constexpr uint8_t KodWyplaty = 0xD1;
 constexpr int BajtowKwoty = 5;
 constexpr uint64_t NajwiekszaKwota = (uint64_t{1} << (8 * BajtowKwoty)) - 1;
 
-void Wyplata(const Napis& linia) {
-  UstawienieBledu(11);
-  uint8_t n = 0;
+constexpr Pole PoleKasjera[] = {Pole::Byte};
+
+bool SprawdzenieKwoty(Wiersz& w, LiczbaSzesciobajtowa& kwota) {
   Napis pole;
-  LiczbaSzesciobajtowa kwota{};
-  if (!PoleBajtu(linia, 1, &n) || !NapisZawieraDana(linia.Widok(), 2, pole) ||
-      !PoprawnaLiczbaSzesciobajtowa(pole.Widok(), kwota) || WartoscLiczbySzesciobajtowej(kwota) > NajwiekszaKwota)
-    return;
-  WyczyszczenieBleduIRozszerzenia();
-  BajtyDoPoslania[1] = n;
+  return NapisZawieraDana(w.Linia.Widok(), 2, pole) && PoprawnaLiczbaSzesciobajtowa(pole.Widok(), kwota) &&
+         WartoscLiczbySzesciobajtowej(kwota) <= NajwiekszaKwota;
+}
+
+void Wyplata(const Wiersz& w, const LiczbaSzesciobajtowa& kwota) {
+  BajtyDoPoslania[1] = static_cast<uint8_t>(w.Liczby[1]);
   for (int i = 0; i < BajtowKwoty; ++i) BajtyDoPoslania[2 + i] = kwota[static_cast<std::size_t>(i)];
   PoslanieSekwencjiSterujacej(KodWyplaty, 1, 1 + BajtowKwoty, 1);
 }
 
 }  // namespace
 
-void Praca_CashPayout() { PetlaPoLiniachWejscia(Wyplata); }
+void Praca_CashPayout() { PetlaPoLiniach<LiczbaSzesciobajtowa>({.Pola = PoleKasjera}, SprawdzenieKwoty, Wyplata); }

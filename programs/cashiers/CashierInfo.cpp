@@ -14,7 +14,6 @@
 #include "link/sekwencj.h"
 #include "link/tervostx.h"
 #include "link/typkasy.h"
-#include "programs/cashiers/kasjerzy.h"
 #include "programs/petle.h"
 #include "programs/pola.h"
 #include "programs/program.h"
@@ -136,32 +135,26 @@ void ObslugaInformacjiKasjera(uint8_t n, Wybor wybor) {
   ZapisanoLinieWyjscia(linia);
 }
 
-Wybor WyborPodanych = Wybor::Kazdy;
-
-void ObslugaPodanegoKasjera(const Napis& linia) {
-  UstawienieBledu(11);
-  uint8_t n = 0;
-  if (!PoleBajtu(linia, 1, &n)) return;
-  WyczyszczenieBleduIRozszerzenia();
-  ObslugaInformacjiKasjera(n, WyborPodanych);
-}
+constexpr Pole PoleKasjera[] = {Pole::Byte};
 
 // The cashiers listed in the input file; a number beyond the register's
 // range ends the run with 203.
 void OdczytInformacjiDlaPodanychKasjerow(bool zamknac) {
-  WyborPodanych = zamknac ? Wybor::ZamkniecieZmiany : Wybor::Kazdy;
-  PetlaPoLiniachWejscia(ObslugaPodanegoKasjera);
+  const Wybor wybor = zamknac ? Wybor::ZamkniecieZmiany : Wybor::Kazdy;
+  PetlaPoLiniach({.Pola = PoleKasjera},
+                 [wybor](const Wiersz& w) { ObslugaInformacjiKasjera(static_cast<uint8_t>(w.Liczby[1]), wybor); });
 }
 
 // Cashiers 1 to 255; the first number beyond the register's range ends the
 // walk normally.
+constexpr Odmowa KoniecPozaZakresem[] = {{BladNumeruPozaZakresem, Skutek::Koniec}};
+
 void OdczytInformacjiDlaWszystkichKasjerow(bool otwarte) {
-  if (NumerBledu) return;
-  for (unsigned n = 1; n <= 255; ++n) {
-    ObslugaInformacjiKasjera(static_cast<uint8_t>(n), otwarte ? Wybor::OtwartaZmiana : Wybor::ZamknietaZmiana);
-    if (NumerBledu == BladNumeruPozaZakresem) return WyczyszczenieBleduIRozszerzenia();
-    if (NumerBledu) return;
-  }
+  const Wybor wybor = otwarte ? Wybor::OtwartaZmiana : Wybor::ZamknietaZmiana;
+  PrzejsciePoLiczniku({.Pierwszy = 1, .Ostatni = OstatniBajt, .Reguly = KoniecPozaZakresem}, [wybor](uint32_t n) {
+    ObslugaInformacjiKasjera(static_cast<uint8_t>(n), wybor);
+    return true;
+  });
 }
 
 void OdczytInformacjiDlaKasjeraWlaczonego() {

@@ -1,6 +1,6 @@
 // DelCashierDefs: deletes the cashiers whose numbers the input file lists
 // (TervoSTX); the number goes as it stands.
-#include "programs/cashiers/kasjerzy.h"
+#include "programs/petle.h"
 #include "programs/pola.h"
 #include "programs/polastx.h"
 #include "programs/program.h"
@@ -8,9 +8,9 @@
 
 namespace {
 
-void KasowanieDefinicji(const Napis& linia) {
+void KasowanieDefinicji(const Wiersz& w) {
   Napis t;
-  PoleLubPuste(linia, 1, t);
+  PoleLubPuste(w.Linia, 1, t);
   TFraMeString a;
   WartoscPola({'A', t.Widok(), 1}, &a);
   ZadanieTervoSTX("CDD", {&a});
@@ -18,4 +18,4 @@ void KasowanieDefinicji(const Napis& linia) {
 
 }  // namespace
 
-void Praca_DelCashierDefs() { PetlaPoLiniachWejscia(KasowanieDefinicji); }
+void Praca_DelCashierDefs() { PetlaPoLiniach({}, KasowanieDefinicji); }

@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "frame/bledy.h"
-#include "programs/cashiers/kasjerzy.h"
 #include "programs/petle.h"
 #include "programs/polastx.h"
 #include "programs/program.h"

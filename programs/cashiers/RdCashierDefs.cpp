@@ -54,20 +54,21 @@ bool OdczytanoDefinicjeSTX(uint8_t n, Napis& linia) {
 
 }  // namespace
 
+// The number counts in one byte: after 255 there is none left to ask for.
+// A number beyond the register's range ends the list, a number without a
+// cashier is passed over.
+constexpr Odmowa RegulyDefinicji[] = {
+    {BladNumeruPozaZakresem, Skutek::Koniec},
+    {BladBrakuDanychKasjera, Skutek::Pominiecie},
+};
+
 void Praca_RdCashierDefs() {
-  if (NumerBledu) return;
   const bool stx = TypProtokoluTransmisji == ProtokolTervoSTX;
-  // The number counts in one byte: after 255 there is none left to ask for.
-  for (unsigned n = 1; n <= 255; ++n) {
+  PrzejsciePoLiczniku({.Pierwszy = 1, .Ostatni = OstatniBajt, .Reguly = RegulyDefinicji}, [stx](uint32_t n) {
     Napis linia;
     const bool odczytano = stx ? OdczytanoDefinicjeSTX(static_cast<uint8_t>(n), linia)
                                : OdczytanoDefinicjeESC(static_cast<uint8_t>(n), linia);
-    if (!odczytano) {
-      if (NumerBledu == BladNumeruPozaZakresem) return WyczyszczenieBleduIRozszerzenia();
-      if (NumerBledu != BladBrakuDanychKasjera) return;
-      WyczyszczenieBleduIRozszerzenia();
-      continue;
-    }
-    if (!ZapisanoLinieWyjscia(linia)) return;
-  }
+    // Without an error, a definition not read ends the list.
+    return odczytano && ZapisanoLinieWyjscia(linia);
+  });
 }

@@ -8,20 +8,23 @@
 #include "programs/program.h"
 #include "programs/wyjscie.h"
 
+namespace {
+
+constexpr uint8_t KodNazwySprzedawcy = 0x76;
+constexpr uint8_t DlugoscOdpowiedzi = 20;
+// The number counts in one byte: after 255 there is none left to ask for.
+constexpr Odmowa KoniecListySprzedawcow[] = {{208, Skutek::Koniec}};
+
+}  // namespace
+
 void Praca_RdSellerNames() {
-  constexpr uint8_t KodNazwySprzedawcy = 0x76;
-  constexpr uint8_t DlugoscOdpowiedzi = 20;
-  constexpr uint8_t BladKoncaListy = 208;
-  if (NumerBledu) return;
-  // The number counts in one byte: after 255 there is none left to ask for.
-  for (unsigned n = 1; n <= 255; ++n) {
+  PrzejsciePoLiczniku({.Pierwszy = 1, .Ostatni = OstatniBajt, .Reguly = KoniecListySprzedawcow}, [](uint32_t n) {
     BajtyDoPoslania[1] = static_cast<uint8_t>(n);
     PoslanieSekwencjiSterujacej(KodNazwySprzedawcy, 1, 1, DlugoscOdpowiedzi);
-    if (NumerBledu == BladKoncaListy) return WyczyszczenieBleduIRozszerzenia();
-    if (NumerBledu) return;
+    if (NumerBledu) return true;
     Napis linia;
     DolaczenieLiczby(linia, n, 2);
     DolaczenieBajtowPoTAB(linia, 1, DlugoscNazwySprzedawcy);
-    if (!ZapisanoLinieWyjscia(linia)) return;
-  }
+    return ZapisanoLinieWyjscia(linia);
+  });
 }

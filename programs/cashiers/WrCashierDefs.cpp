@@ -23,14 +23,20 @@ constexpr uint8_t PodtablicaZapisu = 0x25;
 constexpr uint8_t DlugoscZapisu = 37;
 constexpr uint8_t BladBrakuDanychKasjera = 204;
 
-void ZapisDefinicjiESC(const Napis& linia) {
-  UstawienieBledu(11);
-  uint8_t n = 0, numer = 0;
-  Napis nazwa, haslo;
-  if (!PoleBajtu(linia, 1, &n) || !PoleTekstu(linia, 2, DlugoscNazwyKasjera, nazwa) ||
-      !PoleTekstu(linia, 3, DlugoscHaslaKasjera, haslo) || !PoleBajtu(linia, 4, &numer))
-    return;
-  WyczyszczenieBleduIRozszerzenia();
+struct DefinicjaKasjera {
+  uint8_t Numer = 0;
+  Napis Nazwa, Haslo;
+};
+
+constexpr Pole PoleKasjera[] = {Pole::Byte};
+
+bool SprawdzenieDefinicji(Wiersz& w, DefinicjaKasjera& d) {
+  return PoleTekstu(w.Linia, 2, DlugoscNazwyKasjera, d.Nazwa) && PoleTekstu(w.Linia, 3, DlugoscHaslaKasjera, d.Haslo) &&
+         PoleBajtu(w.Linia, 4, &d.Numer);
+}
+
+void ZapisDefinicjiESC(const Wiersz& w, const DefinicjaKasjera& d) {
+  const auto n = static_cast<uint8_t>(w.Liczby[1]);
   uint8_t flagi = 0, dalszy = 0;
   if (OdczytanoDefinicjeKasjera(n)) {
     flagi = BajtyOdebrane[BajtFlagDefinicji];
@@ -43,22 +49,22 @@ void ZapisDefinicjiESC(const Napis& linia) {
   int i = 1;
   BajtyDoPoslania[i++] = PodtablicaZapisu;
   BajtyDoPoslania[i++] = n;
-  std::memcpy(&BajtyDoPoslania[i], nazwa.c_str(), DlugoscNazwyKasjera);
+  std::memcpy(&BajtyDoPoslania[i], d.Nazwa.c_str(), DlugoscNazwyKasjera);
   i += DlugoscNazwyKasjera;
-  std::memcpy(&BajtyDoPoslania[i], haslo.c_str(), DlugoscHaslaKasjera);
+  std::memcpy(&BajtyDoPoslania[i], d.Haslo.c_str(), DlugoscHaslaKasjera);
   i += DlugoscHaslaKasjera;
   BajtyDoPoslania[i++] = flagi;
   BajtyDoPoslania[i++] = dalszy;
-  BajtyDoPoslania[i] = numer;
+  BajtyDoPoslania[i] = d.Numer;
   PoslanieSekwencjiSterujacej(KodTablic, 1, DlugoscZapisu, 1);
 }
 
-void ZapisDefinicjiSTX(const Napis& linia) {
+void ZapisDefinicjiSTX(const Wiersz& w) {
   TFraMeString pola[4];
   constexpr char litery[] = {'A', 'B', 'C', 'D'};
   for (uint8_t k = 0; k < 4 && NumerBledu == 0; ++k) {
     Napis t;
-    PoleLubPuste(linia, k + 1u, t);
+    PoleLubPuste(w.Linia, k + 1u, t);
     WartoscPola({litery[k], t.Widok(), static_cast<uint8_t>(k + 1)}, &pola[k]);
   }
   ZadanieTervoSTX("CDW", {&pola[0], &pola[1], &pola[2], &pola[3]});
@@ -67,5 +73,8 @@ void ZapisDefinicjiSTX(const Napis& linia) {
 }  // namespace
 
 void Praca_WrCashierDefs() {
-  PetlaPoLiniachWejscia(TypProtokoluTransmisji == ProtokolTervoSTX ? ZapisDefinicjiSTX : ZapisDefinicjiESC);
+  if (TypProtokoluTransmisji == ProtokolTervoSTX)
+    PetlaPoLiniach({}, ZapisDefinicjiSTX);
+  else
+    PetlaPoLiniach<DefinicjaKasjera>({.Pola = PoleKasjera}, SprawdzenieDefinicji, ZapisDefinicjiESC);
 }

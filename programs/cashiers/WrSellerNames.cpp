@@ -11,18 +11,17 @@
 
 namespace {
 
-void ZapisNazwySprzedawcy(const Napis& linia) {
+constexpr Pole PoleSprzedawcy[] = {Pole::Byte};
+
+bool SprawdzenieNazwy(Wiersz& w, Napis& nazwa) { return PoleTekstu(w.Linia, 2, DlugoscNazwySprzedawcy, nazwa); }
+
+void ZapisNazwySprzedawcy(const Wiersz& w, const Napis& nazwa) {
   constexpr uint8_t KodZapisuNazwy = 0x75;
-  UstawienieBledu(11);
-  uint8_t n = 0;
-  Napis nazwa;
-  if (!PoleBajtu(linia, 1, &n) || !PoleTekstu(linia, 2, DlugoscNazwySprzedawcy, nazwa)) return;
-  WyczyszczenieBleduIRozszerzenia();
-  BajtyDoPoslania[1] = n;
+  BajtyDoPoslania[1] = static_cast<uint8_t>(w.Liczby[1]);
   std::memcpy(&BajtyDoPoslania[2], nazwa.c_str(), DlugoscNazwySprzedawcy);
   PoslanieSekwencjiSterujacej(KodZapisuNazwy, 1, 1 + DlugoscNazwySprzedawcy, 1);
 }
 
 }  // namespace
 
-void Praca_WrSellerNames() { PetlaPoLiniachWejscia(ZapisNazwySprzedawcy); }
+void Praca_WrSellerNames() { PetlaPoLiniach<Napis>({.Pola = PoleSprzedawcy}, SprawdzenieNazwy, ZapisNazwySprzedawcy); }

@@ -1,22 +1,11 @@
-// What the cashier, seller, buffer-name and payout programs share: the loop
-// over the data lines of the input file and the TervoESC cashier
-// definition.  The fields, output pieces and TervoSTX requests they use are
-// the toolkit's (programs/pola.h, programs/wyjscie.h, programs/stx.h).
+// What the cashier and seller programs share: the TervoESC cashier
+// definition and the lengths of their names.  The line loop and the walks,
+// the fields, output pieces and TervoSTX requests they use are the
+// toolkit's (programs/petle.h, programs/pola.h, programs/wyjscie.h,
+// programs/stx.h).
 #pragma once
 
 #include <cstdint>
-#include <string_view>
-
-#include "frame/napis.h"
-#include "link/tervostx.h"
-
-// The work of one data line of the input file.
-using ObslugaLiniiWejscia = void (*)(const Napis& linia);
-
-// The data lines of the input file, one by one, while no error is set.  When
-// no further line can be read: a malformed line gives 11, an input without
-// any data line 10; otherwise the loop ends without error.
-void PetlaPoLiniachWejscia(ObslugaLiniiWejscia obsluga);
 
 // ---- The TervoESC cashier definition: sequence 89h with the sub-table 26h
 // (read, 36 answer bytes) and 25h (write, 37 data bytes).

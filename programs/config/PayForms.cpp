@@ -21,7 +21,7 @@
 #include "programs/petle.h"
 #include "programs/program.h"
 #include "programs/wyjscie.h"
-#include "programs/zadania.h"
+#include "link/zadania.h"
 #include "programs/stx.h"
 
 namespace {

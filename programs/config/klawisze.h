@@ -16,7 +16,7 @@
 
 #include "frame/napis.h"
 #include "link/tervostx.h"
-#include "programs/zadania.h"
+#include "link/zadania.h"
 
 enum class Dialekt : uint8_t { TervoESC, YK, yK };
 

@@ -21,7 +21,7 @@ void Praca_RdSales() {
   OdbierzDaneOSprzedazach(0, tryb, &licznik);
   // A register that knows A1h but not its long pages gives them in short ones.
   if (NumerBledu == BladParametruPozaZakresem && tryb == TrybSprzedazyA1h14) {
-    UstawienieBledu(0, 0);
+    WyczyszczenieBleduIRozszerzenia();
     tryb = TrybSprzedazyA1h5;
     OdbierzDaneOSprzedazach(0, tryb, &licznik);
   }

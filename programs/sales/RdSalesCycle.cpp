@@ -208,7 +208,7 @@ void Praca_RdSalesCycle() {
   const Napis wejscie(TablicaParametrowProgramu[1]);
   UstawienieBledu(BladTychSamychNazw);
   if (!NazwyRozne(wejscie, p, TypProtokoluTransmisji == ProtokolTervoSTX)) return;
-  UstawienieBledu(0, 0);
+  WyczyszczenieBleduIRozszerzenia();
 
   static KrokiCyklu k;
   uint8_t zaDlugie = 0;

@@ -74,10 +74,6 @@ constexpr uint8_t RekordowStronyZwrotow = 16;
 constexpr uint8_t KoniecStrony = 0xFF;
 constexpr uint8_t NajwiecejLiniiStrony = 255;
 
-void ZapisanieLiniiDoPlikuWyjsciowego(const Napis& linia) {
-  ZapisanoLinieWyjscia(linia);
-}
-
 bool OtwartoPlikWyjsciowyDoDopisywania() {
   if (PlikWyjsciowy != -1) return true;
   if (OtwartoPlik(&PlikWyjsciowy, PelnaNazwaPlikuWyjsciowego(), TrybDopisywanie)) return true;
@@ -197,7 +193,7 @@ void ZapiszSprzedaz(std::span<uint8_t> rekord, uint8_t tryb) {
   if (rekord.size() < DlugoscRekorduZwrotu) return UstawienieBleduJesliBrak(BladNiepoprawnaOdpowiedz);
   std::swap(rekord[0], rekord[1]);
   const bool czwartePole = tryb == TrybSprzedazy47h && rekord.size() >= 13;
-  ZapisanieLiniiDoPlikuWyjsciowego(LiniaRekorduTervoESC(rekord, czwartePole));
+  ZapisanoLinieWyjscia(LiniaRekorduTervoESC(rekord, czwartePole));
 }
 
 void KonwersjaBajtowOpisujacychZKoduU2(uint32_t poczatek, std::span<uint8_t> bajty) {
@@ -228,5 +224,5 @@ void OdbierzDaneOZwrotach(uint8_t strona) {
 void ZapiszZwrot(std::span<uint8_t> rekord) {
   if (rekord.size() < DlugoscRekorduZwrotu) return UstawienieBleduJesliBrak(BladNiepoprawnaOdpowiedz);
   std::swap(rekord[0], rekord[1]);
-  ZapisanieLiniiDoPlikuWyjsciowego(LiniaRekorduTervoESC(rekord, false));
+  ZapisanoLinieWyjscia(LiniaRekorduTervoESC(rekord, false));
 }

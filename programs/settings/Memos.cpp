@@ -15,7 +15,7 @@
 #include "programs/program.h"
 #include "programs/settings/ustawieniastx.h"
 #include "programs/stx.h"
-#include "programs/zadania.h"
+#include "link/zadania.h"
 
 namespace {
 

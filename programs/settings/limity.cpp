@@ -20,7 +20,7 @@
 #include "programs/petle.h"
 #include "programs/settings/ustawienia.h"
 #include "programs/wyjscie.h"
-#include "programs/zadania.h"
+#include "link/zadania.h"
 #include "programs/stx.h"
 
 namespace {

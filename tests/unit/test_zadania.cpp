@@ -9,7 +9,7 @@
 #include "frame/raport.h"
 #include "frame/sysproc.h"
 #include "programs/petle.h"
-#include "programs/zadania.h"
+#include "link/zadania.h"
 
 namespace {
 
@@ -28,6 +28,7 @@ std::string Czytelnie(std::string_view t) {
   for (char c : t) {
     if (c == ZnakGS) s += '|';
     else if (c == ZnakRS) s += '^';
+    else if (c == ZnakUS) s += '~';
     else s += c;
   }
   return s;
@@ -67,6 +68,73 @@ TEST_F(Zadania, PolaTylkoNiepuste) {
   EXPECT_EQ(Czytelnie(pola->Widok()), "e7|g");
   ASSERT_TRUE(ZbudowanoPolaZadania(tabela, {"7\tab\t\t\t9"}, pola.get()));
   EXPECT_EQ(Czytelnie(pola->Widok()), "e7|fab|g|XB9");
+}
+
+// An item: G with sub-fields A and B, and I of elements A and B or C
+// (each element only when not empty), then a field K.
+constexpr PoleZadania Pozycja[] = {
+    ZLinii('G', 'A', 1),
+    ZLinii('G', 'B', 2),
+    WElemencie('A', Niepuste(ZLinii('G', 'I', 3))),
+    WElemencie('B', Niepuste(ZLinii('G', 'I', 4, true))),
+    WElemencie('C', Niepuste(ZLinii('G', 'I', 5))),
+    ZLinii('K', 0, 6),
+};
+
+TEST_F(Zadania, ElementyPodpolaZTabeli) {
+  struct Przypadek {
+    const char* opis;
+    const char* linia;
+    const char* pola;
+  } przypadki[] = {
+      {"every element", "x	A	1	50	7	k", "GAx^BA^IA1~B0,50~C7|Kk"},
+      {"the amount left out", "x	A	0		10,00	k", "GAx^BA^IA0~C10,00|Kk"},
+      {"the first element left out", "x	A		50", "GAx^BA^IB0,50|K"},
+      {"no element: no sub-field", "x					k", "GAx^B|Kk"},
+  };
+  for (const auto& p : przypadki) {
+    SCOPED_TRACE(p.opis);
+    auto pola = std::make_unique<TFraMeString>();
+    ASSERT_TRUE(ZbudowanoPolaZadania(Pozycja, {p.linia}, pola.get()));
+    EXPECT_EQ(Czytelnie(pola->Widok()), p.pola);
+  }
+  // Elements under the first sub-field, and elements as the whole field.
+  constexpr PoleZadania tabela[] = {WElemencie('A', ZLinii('J', 'A', 1)), WElemencie('B', ZLinii('J', 'A', 2)),
+                                    Niepuste(ZLinii('J', 'B', 3)),        WElemencie('A', Niepuste(ZLinii('L', 'A', 4)))};
+  auto pola = std::make_unique<TFraMeString>();
+  ASSERT_TRUE(ZbudowanoPolaZadania(tabela, {"1		0	"}, pola.get()));
+  EXPECT_EQ(Czytelnie(pola->Widok()), "JAA1~B^B0");
+  ASSERT_TRUE(ZbudowanoPolaZadania(tabela, {"1	2		3"}, pola.get()));
+  EXPECT_EQ(Czytelnie(pola->Widok()), "JAA1~B2|LAA3");
+}
+
+// A control byte in an element, or an element that carries the request
+// beyond its room, is error 11 naming the element's input field.
+TEST_F(Zadania, ElementZlyTo11ZNumeremPola) {
+  const std::string dlugi(4000, 'x');
+  const struct {
+    std::string linia;
+    uint8_t pole;
+  } przypadki[] = {{"x	A	1	5	7", 5}, {"x	A	", 3}, {"x	A	" + dlugi + "	" + dlugi, 4}};
+  for (const auto& p : przypadki) {
+    WyczyszczenieBleduIRozszerzenia();
+    DaneKompletneDoRaportu.Wejscie.NumerPola = 0;
+    auto pola = std::make_unique<TFraMeString>();
+    EXPECT_FALSE(ZbudowanoPolaZadania(Pozycja, {p.linia}, pola.get()));
+    EXPECT_EQ(NumerBledu, 11);
+    EXPECT_EQ(pola->length, 0);
+    EXPECT_EQ(DaneKompletneDoRaportu.Wejscie.NumerPola, p.pole) << p.linia.substr(0, 20);
+  }
+  // Beyond the room of the request (its mnemonic beside it): the element
+  // that reaches past it is named, and nothing is sent.
+  WyczyszczenieBleduIRozszerzenia();
+  DaneKompletneDoRaportu.Wejscie.NumerPola = 0;
+  const std::string linia = "x	A	1	" + std::string(2000, '5') + "	" + std::string(2085, '7');
+  const uint32_t przed = NextCommandId;
+  EXPECT_FALSE(WykonanoZadanieZTabeli("LIT", Pozycja, {linia}));
+  EXPECT_EQ(NumerBledu, 11);
+  EXPECT_EQ(DaneKompletneDoRaportu.Wejscie.NumerPola, 5);
+  EXPECT_EQ(NextCommandId, przed);
 }
 
 TEST_F(Zadania, ZnakSterujacyWPoluTo11ZNumeremPola) {

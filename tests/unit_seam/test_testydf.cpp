@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -247,6 +249,146 @@ TEST(TestyDF, PolaTervoSTXIPominiecia) {
   EXPECT_EQ(Stan(st, "printer", "last_packaging"), "A2,500\\x1EB0,50\\x1EC12\\x1ED0");
   EXPECT_EQ(Stan(st, "printer", "state"), "closed");
   EXPECT_EQ(Stan(st, "printer", "cancelled_count"), "1");
+}
+
+// The TervoSTX requests the device received, in order: the data section
+// of each frame (mnemonic and fields) with GS shown as "|", RS as "^" and
+// US as "~".
+std::vector<std::string> ZadaniaSTX(const std::string& transkrypt) {
+  std::istringstream in(transkrypt);
+  std::string l, bajty;
+  while (std::getline(in, l)) {
+    const std::size_t p = l.find(" PC> ");
+    if (p == std::string::npos) continue;
+    std::istringstream b(l.substr(p + 5));
+    std::string h;
+    while (b >> h) bajty += static_cast<char>(std::stoi(h, nullptr, 16));
+  }
+  std::vector<std::string> w;
+  for (std::size_t od = bajty.find('\x02'); od != std::string::npos; od = bajty.find('\x02', od + 1)) {
+    const std::size_t fs = bajty.find('\x1C', od), etx = bajty.find('\x03', od);
+    if (fs == std::string::npos || etx == std::string::npos || etx < fs + 5) break;
+    std::string d;
+    for (char c : bajty.substr(fs + 1, etx - 4 - fs - 1)) d += c == '\x1D' ? '|' : c == '\x1E' ? '^' : c == '\x1F' ? '~' : c;
+    w.push_back(d);
+    od = etx;
+  }
+  return w;
+}
+
+// Every TervoSTX request of the steps, byte for byte: each variant of the
+// item line (sale and return, texts, discount or markup by amount or by
+// percentage), the line and subtotal discounts, the invoice, the close and
+// the cancel, the packaging line, the daily report, the printer state, the
+// rates and the counters.  A text with a frame control byte, a
+// percentage beyond 32 bits and a request beyond one value are error 11
+// with no input field named, and nothing is sent.
+TEST(TestyDF, ZadaniaTervoSTXBajtPoBajcie) {
+  const uint32_t stawki[7] = {2300, 800, 500, 0, ZnacznikStawkiZwolnionej, ZnacznikStawkiRezerwowej, ZnacznikStawkiRezerwowej};
+  auto pozycja = [](uint8_t sprzedaz, const char* nazwa, char litera, uint32_t cena, uint32_t dziesietne, uint32_t ilosc,
+                    const char* t2, const char* t3, uint8_t rabat, uint8_t kwotowy, uint32_t wartosc, uint32_t precyzja) {
+    Napis n(nazwa), a(t2), b(t3);
+    WydrukowanoPozycje(0, 0, 0, sprzedaz, n, litera, cena, dziesietne, ilosc, a, b, rabat, kwotowy, wartosc, precyzja,
+                       nullptr);
+  };
+  auto rabatPozycji = [](uint8_t rabat, uint32_t kwota, uint8_t storno, char litera, const char* tekst) {
+    Napis t(tekst);
+    RabatNarzutDoPozycji(0, 0, 0, rabat, kwota, storno, litera, t, nullptr);
+  };
+  auto faktura = [](const char* t1, const char* t2, uint32_t numer, uint8_t flaga) {
+    Napis a(t1);
+    OtwartoFakture(0, 0, a, Napis(t2), numer, flaga);
+  };
+  const std::string dlugaNazwa(4075, 'N');
+  const struct {
+    const char* opis;
+    std::function<void()> kroki;
+    std::vector<std::string> zadania;
+    uint8_t blad = 0;
+    std::string profil = "";
+  } p[] = {
+      {"a sale without texts or discount", [&] { pozycja(1, "Chleb", 'A', 399, 3, 1500, "", "", 0, 0, 0, 0); },
+       {"LIT|GAChleb^BA^C1,500^D3,99^E5,99"}},
+      {"a return with both texts", [&] { pozycja(0, "Mleko", 'B', 250, 0, 2, "T2", "Tekst 3", 0, 0, 0, 0); },
+       {"LIT|GAMleko^BB^C2^D2,50^E5,00^F0^GT2^HTekst 3"}},
+      {"text 3 only", [&] { pozycja(1, "Maslo", 'C', 700, 0, 1, "", "x", 0, 0, 0, 0); },
+       {"LIT|GAMaslo^BC^C1^D7,00^E7,00^Hx"}},
+      {"an amount discount", [&] { pozycja(1, "Ser", 'A', 1000, 0, 1, "", "", 1, 1, 50, 0); },
+       {"LIT|GASer^BA^C1^D10,00^E10,00^IA1~B0,50"}},
+      {"an amount markup on a return with a text",
+       [&] { pozycja(0, "Ser", 'D', 1000, 0, 1, "T", "", 0, 1, 7, 0); },
+       {"LIT|GASer^BD^C1^D10,00^E10,00^F0^GT^IA0~B0,07"}},
+      {"a percentage markup of three decimals, half up", [&] { pozycja(1, "Kawa", 'A', 100, 0, 1, "", "", 0, 0, 12345, 3); },
+       {"LIT|GAKawa^BA^C1^D1,00^E1,00^IA0~C12,35"}},
+      {"a whole percentage discount", [&] { pozycja(1, "Kawa", 'A', 100, 0, 1, "", "", 1, 0, 10, 0); },
+       {"LIT|GAKawa^BA^C1^D1,00^E1,00^IA1~C10,00"}},
+      {"a percentage that rounds to nothing", [&] { pozycja(1, "Kawa", 'A', 100, 0, 1, "", "", 1, 0, 4, 3); },
+       {"LIT|GAKawa^BA^C1^D1,00^E1,00^IA1~C0,00"}},
+      {"an empty name and no rate letter", [&] { pozycja(1, "", 0, 1, 0, 1, "", "", 0, 0, 0, 0); },
+       {"LIT|GA^B^C1^D0,01^E0,01"}},
+      // The simulated printer takes frames of up to 1024 bytes: it does
+      // not answer this one.
+      {"the longest line that goes", [&] { pozycja(1, dlugaNazwa.c_str(), 'A', 1, 0, 1, "", "", 0, 0, 0, 0); },
+       {"LIT|GA" + dlugaNazwa + "^BA^C1^D0,01^E0,01"}, 64},
+      {"a line one character longer", [&] { pozycja(1, (dlugaNazwa + "N").c_str(), 'A', 1, 0, 1, "", "", 0, 0, 0, 0); },
+       {}, 11},
+      {"a line beyond one value",
+       [&] { pozycja(1, (dlugaNazwa + "NNNNN").c_str(), 'A', 1, 0, 1, "", "", 0, 0, 0, 0); }, {}, 11},
+      {"a name with a control byte", [&] { pozycja(1, "zla\x1Enazwa", 'A', 1, 0, 1, "", "", 0, 0, 0, 0); }, {}, 11},
+      {"text 2 with a control byte", [&] { pozycja(1, "x", 'A', 1, 0, 1, "a\x1F", "", 1, 1, 5, 0); }, {}, 11},
+      {"text 3 with a control byte", [&] { pozycja(0, "x", 'A', 1, 0, 1, "", "\x03", 0, 0, 0, 0); }, {}, 11},
+      {"a percentage beyond 32 bits", [&] { pozycja(1, "x", 'A', 1, 0, 1, "", "", 1, 0, 50000000, 0); }, {}, 11},
+      {"a line discount with its text", [&] { rabatPozycji(1, 20, 0, 'B', "Mleko"); }, {"LIS|JAA1~B0,20^CB^DMleko"}},
+      {"a storno markup of the last line", [&] { rabatPozycji(0, 125, 1, 'A', ""); }, {"LIS|JAA0~B1,25^B0"}},
+      {"a storno discount with a text and no rate letter", [&] { rabatPozycji(1, 5, 1, 0, "X"); },
+       {"LIS|JAA1~B0,05^B0^C^DX"}},
+      {"a line discount text with a control byte", [&] { rabatPozycji(1, 5, 0, 'A', "a\x1D"); }, {}, 11},
+      {"a subtotal discount by amount with a rate",
+       [&] { RabatNarzutPodsuma(0, 0, 0, 1, 1, 300, 0, 0, 'C', nullptr); }, {"LDS|IAA1~B3,00^CC"}},
+      {"a storno subtotal markup by percentage",
+       [&] { RabatNarzutPodsuma(0, 0, 0, 0, 0, 1000, 2, 1, 0, nullptr); }, {"LDS|IAA0~C10,00^B0"}},
+      {"a subtotal percentage of four decimals",
+       [&] { RabatNarzutPodsuma(0, 0, 0, 1, 0, 123456, 4, 0, 'A', nullptr); }, {"LDS|IAA1~C12,35^CA"}},
+      {"a subtotal percentage beyond 32 bits",
+       [&] { RabatNarzutPodsuma(0, 0, 0, 1, 0, 50000000, 0, 0, 0, nullptr); }, {}, 11},
+      {"an invoice of one text", [&] { faktura("Firma", "", 1, 1); }, {"LOI|DAFirma"}},
+      {"an invoice of every field", [&] { faktura("Firma", "NIP 123", 7, 0); }, {"LOI|DAFirma^BNIP 123^C7^D0"}},
+      {"an invoice without a first text", [&] { faktura("", "", 0, 1); }, {"LOI|DA^C0"}},
+      {"an invoice text with a control byte", [&] { faktura("Firma", "\x02", 1, 1); }, {}, 11},
+      {"a receipt opened and closed", [&] {
+         OtwartoParagon(0, 0);
+         ZamknietoParagon(0, 0, 0, 0, 1234);
+       }, {"LOR", "LCL|RA12,34"}},
+      {"an invoice cancelled", [&] { ZamknietoParagon(0, 0, 1, 1, 99); }, {"LCL|RB"}},
+      {"packaging of both kinds", [&] {
+         WydrukowanoOpakowanie(0, 0, 0, 2500, 3, 50, 12, 0, 1);
+         WydrukowanoOpakowanie(0, 0, 0, 1, 0, 5, 1, 1, 0);
+         WydrukowanoOpakowanie(0, 0, 0, 1, 0, 5, 1, 1, 1);
+       }, {"LRP|HA2,500^B0,50^C12^D0", "LRP|HA1^B0,05^C1^E0", "LRP|HA1^B0,05^C1"}},
+      {"the daily report", [&] { WymuszonoRaportDobowy(); }, {"RRP|I1|J1"}},
+      {"the printer's state, with and without field A", [&] {
+         CzekaniePrzedRozpoczeciemWydruku(1, 0);
+         CzekaniePrzedRozpoczeciemWydruku(0, 0);
+       }, {"LPC|A0", "LCP", "LPC|A0", "LPC|A"}, 0, "printer_lpc 711 0 0\n"},
+      {"the rates", [&] { WprowadzonoStawki(stawki); }, {"FTW|AA23,00^B08,00^C05,00^D00,00^E=^F?^G?"}},
+      {"the counters", [&] {
+         uint32_t suma = 0, ile = 0, w[7] = {};
+         PobranoLicznikiKwotowe(3, &suma, w);
+         PobranoLicznikiIlosciowe(2, &ile);
+       }, {"SAR|C3", "SQR|A2"}},
+  };
+  for (const auto& c : p) {
+    SCOPED_TRACE(c.opis);
+    Sterownik s(Drukarka(true, c.profil), Droga::Tcp, {.tervoSTX = true, .timeout = 1});
+    EXPECT_EQ(s.Uruchom([&] {
+      c.kroki();
+      if (NumerBledu == 11) {
+        EXPECT_EQ(DaneKompletneDoRaportu.Wejscie.NumerPola, 0) << "no input field is named";
+      }
+    }), c.blad) << s.Plik("RAPORT.TXT");
+    s.Urzadzenie().Stop();
+    EXPECT_EQ(ZadaniaSTX(s.Urzadzenie().Transkrypt()), c.zadania);
+  }
 }
 
 // ---- the waiting and rate loops -----------------------------------------------------

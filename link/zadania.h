@@ -1,13 +1,16 @@
 // TervoSTX requests built from a table of their fields.
 //
-// A program describes its request as rows: the field's letter, the letter
-// of a sub-field under it (0: the field itself), where the text comes from
-// (a field of the input line, a constant, or a value the program worked
-// out, such as a key number), whether the text is sent when empty (as the
+// A program (and each fiscal-printer test step) describes its request as
+// rows: the field's letter, the letter of a sub-field under it (0: the
+// field itself) and of an element under that (0: the sub-field itself),
+// where the text comes from (a field of the input line, a constant, or a
+// value the program worked out, such as a key number), whether the text is sent when empty (as the
 // bare letter) or left out, and whether it is sent as written or as an
 // amount.  Consecutive rows of one letter with sub-field letters make one
-// field, its sub-fields joined by RS; the fields are joined by GS after the
-// mnemonic.
+// field, its sub-fields joined by RS; consecutive rows of one sub-field with
+// element letters make that sub-field, its elements joined by US; the
+// fields are joined by GS after the mnemonic.  A field or sub-field none of
+// whose parts is sent is left out.
 //
 // Every text goes through the frame builder: a text holding a frame control
 // byte is error 11 naming the input field of its row, and a request longer
@@ -41,6 +44,7 @@ struct PoleZadania {
   uint8_t Indeks = 0;          // the value of Zrodlo::Wartosc
   bool TylkoNiepuste = false;  // an empty text is left out (else its bare letter goes)
   bool Kwota = false;          // sent as an amount
+  char Element = 0;            // the element's letter under the sub-field, 0 for none
 };
 
 // Row makers for the tables.
@@ -55,6 +59,11 @@ constexpr PoleZadania ZWartosci(char litera, char podlitera, uint8_t indeks, uin
 }
 constexpr PoleZadania Niepuste(PoleZadania p) {
   p.TylkoNiepuste = true;
+  return p;
+}
+// The row as element `litera` of its sub-field.
+constexpr PoleZadania WElemencie(char litera, PoleZadania p) {
+  p.Element = litera;
   return p;
 }
 

@@ -1,5 +1,5 @@
 // TervoSTX requests built from a table of their fields.
-#include "programs/zadania.h"
+#include "link/zadania.h"
 
 #include <algorithm>
 #include <cstring>
@@ -51,12 +51,27 @@ void KwotaZPrzecinkiem(TFraMeString* s) {
   s->UstawTekst(k.Widok());
 }
 
-// One row's value: its letter (the sub-field's under a field), its text,
-// an amount converted; false with error 11 for a text the frame refuses.
-bool WartoscWiersza(const PoleZadania& p, const ZrodlaZadania& z, TFraMeString* cel) {
+// The letter of a row at a depth: 0 the field, 1 the sub-field, 2 the
+// element (0: the row is the part of the depth above).
+constexpr int GlebokoscElementu = 2;
+char LiteraNaGlebokosci(const PoleZadania& p, int glebokosc) {
+  return glebokosc == 0 ? p.Litera : glebokosc == 1 ? p.Podlitera : p.Element;
+}
+
+// Whether row `b` belongs to the part of depth `glebokosc` that row `a`
+// starts: the same letters down to that depth, and a letter below it.
+bool TaSamaCzesc(const PoleZadania& a, const PoleZadania& b, int glebokosc) {
+  for (int g = 0; g <= glebokosc; ++g)
+    if (LiteraNaGlebokosci(a, g) != LiteraNaGlebokosci(b, g)) return false;
+  return LiteraNaGlebokosci(b, glebokosc + 1) != 0;
+}
+
+// One row's value: its letter at its depth, its text, an amount converted;
+// false with error 11 for a text the frame refuses.
+bool WartoscWiersza(const PoleZadania& p, int glebokosc, const ZrodlaZadania& z, TFraMeString* cel) {
   Napis bufor;
   const Napis tekst(TekstWiersza(p, z, bufor));
-  CStringToFrameString(tekst.c_str(), p.Podlitera ? p.Podlitera : p.Litera, cel, p.Numer);
+  CStringToFrameString(tekst.c_str(), LiteraNaGlebokosci(p, glebokosc), cel, p.Numer);
   if (NumerBledu) return false;
   if (p.Kwota) KwotaZPrzecinkiem(cel);
   if (p.TylkoNiepuste && cel->length == 0) cel->present = 0;
@@ -66,6 +81,37 @@ bool WartoscWiersza(const PoleZadania& p, const ZrodlaZadania& z, TFraMeString* 
 // The end of each part of a field (within its text) with the input field
 // the part comes from.
 using KonceCzesci = std::vector<std::pair<int32_t, uint8_t>>;
+
+// One part of depth `glebokosc` from row `i` on into *cel (its letter as
+// its descriptor), `i` moved past its rows: a row alone, or the parts one
+// depth below joined by RS (a field's sub-fields) or US (a sub-field's
+// elements); a part is sent when one of its parts is.  The ends of its
+// rows within its text go to `konce`.  False with the error set.
+bool ZbudowanoCzesc(TabelaZadania tabela, std::size_t& i, int glebokosc, const ZrodlaZadania& z, TFraMeString* cel,
+                    KonceCzesci& konce) {
+  const PoleZadania& p = tabela[i];
+  if (glebokosc == GlebokoscElementu || LiteraNaGlebokosci(p, glebokosc + 1) == 0) {
+    ++i;
+    if (!WartoscWiersza(p, glebokosc, z, cel)) return false;
+    konce.emplace_back(cel->length, p.Numer);
+    return true;
+  }
+  ResetFrameString(cel);
+  cel->dsc = LiteraNaGlebokosci(p, glebokosc);
+  cel->present = 0;
+  const char separator = glebokosc == 0 ? ZnakRS : ZnakUS;
+  // About 4 kB: kept off the stack.
+  auto czesc = std::make_unique<TFraMeString>();
+  while (i < tabela.size() && NumerBledu == 0 && TaSamaCzesc(p, tabela[i], glebokosc)) {
+    KonceCzesci wewnatrz;
+    if (!ZbudowanoCzesc(tabela, i, glebokosc + 1, z, czesc.get(), wewnatrz)) return false;
+    if (czesc->present) cel->present = 1;
+    ConcatTFraMeStrings(cel, separator, {czesc.get()});
+    const int32_t poczatek = cel->length - czesc->length;
+    for (const auto& [koniec, n] : wewnatrz) konce.emplace_back(poczatek + koniec, n);
+  }
+  return NumerBledu == 0;
+}
 
 // Whether the field fits after what the request holds; when it does not,
 // error 11 names the input field of the first part that reaches beyond the
@@ -88,33 +134,15 @@ bool ZmiesciloSie(const TFraMeString& wynik, const TFraMeString& pole, std::size
 
 bool ZbudowanoPolaZadania(TabelaZadania tabela, const ZrodlaZadania& zrodla, TFraMeString* cel, std::size_t miejsce) {
   if (NumerBledu) return false;
-  // Three values of about 4 kB: kept off the stack.
-  auto robocze = std::make_unique<TFraMeString[]>(3);
+  // Two values of about 4 kB: kept off the stack.
+  auto robocze = std::make_unique<TFraMeString[]>(2);
   TFraMeString& wynik = robocze[0];
   TFraMeString& pole = robocze[1];
-  TFraMeString& czesc = robocze[2];
   wynik.present = 0;
   for (std::size_t i = 0; i < tabela.size() && NumerBledu == 0;) {
-    const PoleZadania& p = tabela[i];
-    if (p.Podlitera == 0) {
-      if (WartoscWiersza(p, zrodla, &pole) && ((pole.length == 0 && !pole.present) ||
-                                               ZmiesciloSie(wynik, pole, miejsce, {{pole.length, p.Numer}})))
-        ConcatTFraMeStrings(&wynik, ZnakGS, {&pole});
-      ++i;
-      continue;
-    }
-    // The sub-fields of one letter into one field.
-    ResetFrameString(&pole);
-    pole.dsc = p.Litera;
-    pole.present = 0;
     KonceCzesci konce;
-    for (; i < tabela.size() && tabela[i].Litera == p.Litera && tabela[i].Podlitera != 0 && NumerBledu == 0; ++i) {
-      if (!WartoscWiersza(tabela[i], zrodla, &czesc)) break;
-      if (czesc.present) pole.present = 1;
-      ConcatTFraMeStrings(&pole, ZnakRS, {&czesc});
-      konce.emplace_back(pole.length, tabela[i].Numer);
-    }
-    if (NumerBledu == 0 && ((pole.length == 0 && !pole.present) || ZmiesciloSie(wynik, pole, miejsce, konce)))
+    if (ZbudowanoCzesc(tabela, i, 0, zrodla, &pole, konce) &&
+        ((pole.length == 0 && !pole.present) || ZmiesciloSie(wynik, pole, miejsce, konce)))
       ConcatTFraMeStrings(&wynik, ZnakGS, {&pole});
   }
   if (NumerBledu) {
