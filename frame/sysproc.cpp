@@ -109,6 +109,7 @@ void PrzypisanieZmiennymWartosciPoczatkowych() {
   WyczyszczenieBleduIRozszerzenia();
   TekstowyOpisBledu.Wyczysc();
   ZapomnieniePlikuBledu();
+  ZapomnienieStanuPlikuTymczasowego();
   WTrakcieSekwencjiSterujacej = 0;
   OdczytanaLiniaBylaZakonczonaZnakiemKoncaLinii = 1;
   CzesciowyZapisDanychOTowarze = 0;

@@ -495,12 +495,16 @@ bool PostawionoPlikTymczasowyZaWyjscie() {
 
 }  // namespace
 
-bool ZablokowanoPlikTymczasowy() {
+void ZapomnienieStanuPlikuTymczasowego() {
   ZwolnieniePlikuTymczasowego();
   StronaWTymczasowym = {};
   SciezkaWyjscia.clear();
   WyjscieBylo = true;
   BlokadaNiemozliwa.clear();
+}
+
+bool ZablokowanoPlikTymczasowy() {
+  ZapomnienieStanuPlikuTymczasowego();
   if (PelnaNazwaPlikuTymczasowego.empty()) return true;
   // "~LOCK_..." beside "~FILE_...", removed again at the end of the run.
   const std::string_view nazwa = PelnaNazwaPlikuTymczasowego.Widok();

@@ -18,6 +18,9 @@
 // and the lock file removed, at the end of the run.
 bool ZablokowanoPlikTymczasowy();
 void ZwolnieniePlikuTymczasowego();
+// Every run starts with nothing of the one before it in the same process:
+// its locks released, its output's path and page forgotten.
+void ZapomnienieStanuPlikuTymczasowego();
 
 bool IstniejePlikWejsciowy();
 bool IstniejePlikWyjsciowy();

@@ -96,6 +96,34 @@ TEST(PorcjaLiniiDanych, StronaWPlikuTymczasowymIDopisanieDoWyjscia) {
   EXPECT_FALSE(fs::exists(k.p / "~LOCK_SALES_WY.TXT")) << "no lock file is left";
 }
 
+// A second run in one process (the sales cycle, the tidy-up) starts with
+// nothing of the first: its page and flag speak of its own output, not of
+// the path the first run resolved.
+TEST(PorcjaLiniiDanych, DrugiPrzebiegNieDziedziczyWyjscia) {
+  StanPrzebiegu stan;
+  Katalog a, b;
+  const fs::path pierwsze = a.p / "WY.TXT", drugie = b.p / "WY.TXT";
+  std::ofstream(pierwsze, std::ios::binary) << "#h\r\n#\r\n#\r\n";
+  std::ofstream(drugie, std::ios::binary) << "#h\r\n#\r\n#\r\n$1\t1\t1\r\n";
+  TablicaParametrowProgramu[2] = pierwsze.c_str();
+  PelnaNazwaPlikuTymczasowego = (a.p / "~FILE_SALES_WY.TXT").c_str();
+  PelnaNazwaPlikuFlagi = (a.p / "~FLAG_SALES_WY.TXT").c_str();
+  ASSERT_TRUE(ZablokowanoPlikTymczasowy());
+  ZwolnieniePlikuTymczasowego();
+
+  PrzypisanieZmiennymWartosciPoczatkowych();
+  TablicaParametrowProgramu[2] = drugie.c_str();
+  PelnaNazwaPlikuTymczasowego = (b.p / "~FILE_SALES_WY.TXT").c_str();
+  PelnaNazwaPlikuFlagi = (b.p / "~FLAG_SALES_WY.TXT").c_str();
+  PorcjaLiniiDanych p;
+  p.Dodanie("7\t1\t100");
+  ASSERT_TRUE(PrzygotowanoStroneWPlikuTymczasowym(p));
+  ASSERT_TRUE(UtworzonoPlikFlagi());
+  const std::string f = Czytaj(b.p / "~FLAG_SALES_WY.TXT");
+  EXPECT_NE(f.find("\t" + fs::canonical(drugie).string()), std::string::npos) << f;
+  EXPECT_EQ(f.find(a.p.string()), std::string::npos) << f;
+}
+
 // A full disk: the page cannot be written, step 9.
 TEST(PorcjaLiniiDanych, PelnyDysk) {
   if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
