@@ -12,8 +12,10 @@ namespace {
 
 constexpr uint8_t KodNazwySprzedawcy = 0x76;
 constexpr uint8_t DlugoscOdpowiedzi = 20;
-// The number counts in one byte: after 255 there is none left to ask for.
-constexpr Odmowa KoniecListySprzedawcow[] = {{208, Skutek::Koniec}};
+constexpr uint8_t BladKoncaListy = 208;
+// The register ends its list with 208; the number counts in one byte:
+// after 255 there is none left to ask for.
+constexpr Odmowa KoniecListySprzedawcow[] = {{BladKoncaListy, Skutek::Koniec}};
 
 }  // namespace
 
