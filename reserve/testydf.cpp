@@ -151,9 +151,7 @@ bool ZbudowanoPolaKroku(TabelaZadania tabela, std::span<const std::string_view> 
 
 // A step's request: its fields built, then the exchange through the link.
 bool WykonanoZadanieKroku(const char* mnemonik, TabelaZadania tabela, std::span<const std::string_view> wartosci) {
-  auto pola = std::make_unique<TFraMeString>();
-  return ZbudowanoPolaKroku(tabela, wartosci, pola.get()) &&
-         WykonanoZadanieTervoSTX(TF_RamkaDoPoslania, TF_RamkaOdebrana, mnemonik, {pola.get()});
+  return WykonanoZadanieZTabeli(mnemonik, tabela, {.Wartosci = wartosci});
 }
 
 // A number of the answer: decimal digits only, empty is 0.
